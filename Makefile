@@ -1,0 +1,34 @@
+# `make run` and `make test` install what is missing, configure, build, and then
+# open the app or run every test suite.
+.PHONY: all deps build run test asan bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset release
+	cmake --build --preset release
+
+run: build
+	build/release/host/quorva-desktop
+
+test: deps
+	cmake --preset test
+	cmake --build --preset test
+	ctest --preset test
+
+asan: deps
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+bench: deps
+	@scripts/install-deps --bench
+	cmake --preset release
+	cmake --build --preset release --target benchmarks
+	bench/run
+
+clean:
+	rm -rf build dist

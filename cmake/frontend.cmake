@@ -1,0 +1,1 @@
+# Front-end build: filled in by the front-end work.
