@@ -1,0 +1,33 @@
+#pragma once
+// The application scheme's serving rules over the asset table. Platform
+// independent; the GTK scheme handler only turns the result into a response.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "shell/assets.hpp"
+#include "shell/error.hpp"
+
+namespace shell {
+
+struct ServedAsset {
+  std::string path;          // the table path that answered, "/index.html"
+  std::string content_type;  // "text/html", "text/css", "text/javascript", ...
+  Bytes body;
+  std::optional<std::string> content_security_policy;  // only when a policy is configured
+};
+
+// Query and fragment cut, one trailing "/" dropped, percent-decoded (invalid
+// UTF-8 becomes U+FFFD), one leading "/" dropped; empty becomes "index.html".
+// `uri` is the whole request address, "quorva://localhost/accounts?x#y".
+std::string normalise_request_path(std::string_view uri);
+
+// The path itself, + ".html", + "/index.html", then "index.html"; fails with
+// "asset not found: {path}". With a policy, an HTML answer carries it with the
+// page's script hashes and `script_nonces` added to script-src.
+Result<ServedAsset> serve_asset(const Assets& assets, std::string_view uri,
+                                const std::optional<std::string>& csp,
+                                std::span<const std::string> script_nonces = {});
+
+}  // namespace shell
