@@ -1,1 +1,44 @@
-# Front-end build: filled in by the front-end work.
+# Front end: type-check and bundle ui/ with Vite into the build tree, where the
+# asset packer picks it up. Nothing is written into the source tree.
+set(QUORVA_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
+set(QUORVA_FRONTEND_STAMP ${CMAKE_BINARY_DIR}/frontend.stamp)
+
+find_program(QUORVA_NPX npx REQUIRED)
+if(NOT EXISTS ${CMAKE_SOURCE_DIR}/node_modules/.bin/vite)
+  message(WARNING "node_modules is missing: run scripts/install-deps before building the front end")
+endif()
+
+file(GLOB_RECURSE quorva_frontend_sources CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/ui/* ${CMAKE_SOURCE_DIR}/public/*)
+
+# --no keeps npx from fetching anything: only the locked, installed tools run.
+add_custom_command(
+  OUTPUT ${QUORVA_FRONTEND_STAMP}
+  COMMAND ${QUORVA_NPX} --no -- tsc --noEmit -p tsconfig.json
+  COMMAND ${QUORVA_NPX} --no -- vite build --logLevel warn --outDir ${QUORVA_DIST_DIR} --emptyOutDir
+  COMMAND ${CMAKE_COMMAND} -E touch ${QUORVA_FRONTEND_STAMP}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  DEPENDS ${quorva_frontend_sources}
+          ${CMAKE_SOURCE_DIR}/index.html
+          ${CMAKE_SOURCE_DIR}/vite.config.ts
+          ${CMAKE_SOURCE_DIR}/tsconfig.json
+          ${CMAKE_SOURCE_DIR}/package.json
+          ${CMAKE_SOURCE_DIR}/package-lock.json
+  COMMENT "Building the front end into ${QUORVA_DIST_DIR}"
+  VERBATIM)
+add_custom_target(quorva_frontend ALL DEPENDS ${QUORVA_FRONTEND_STAMP})
+
+if(QUORVA_TESTS)
+  # One CTest test per Vitest file, so a failure names its suite.
+  file(GLOB_RECURSE quorva_vitest_files CONFIGURE_DEPENDS
+       RELATIVE ${CMAKE_SOURCE_DIR}
+       ${CMAKE_SOURCE_DIR}/ui/*.test.ts ${CMAKE_SOURCE_DIR}/ui/*.test.tsx)
+  foreach(test_file IN LISTS quorva_vitest_files)
+    string(REGEX REPLACE "^ui/" "" test_name ${test_file})
+    string(REGEX REPLACE "\\.test\\.tsx?$" "" test_name ${test_name})
+    add_test(NAME frontend.${test_name}
+             COMMAND ${QUORVA_NPX} --no -- vitest run ${test_file}
+             WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(frontend.${test_name} PROPERTIES LABELS frontend TIMEOUT 300)
+  endforeach()
+endif()

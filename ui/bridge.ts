@@ -1,0 +1,24 @@
+// The page-side entry of the host's command bridge, injected at document start.
+export interface CommandBridge {
+  invoke(cmd: string, args: Record<string, unknown>, options?: unknown): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __QUORVA_BRIDGE__?: CommandBridge;
+  }
+}
+
+// The one way page code calls the host. Outside the app window there is no
+// bridge; that must surface as a rejection, never as a synchronous throw.
+export async function invokeCommand<T = unknown>(
+  cmd: string,
+  args: Record<string, unknown> = {},
+  options?: unknown,
+): Promise<T> {
+  const bridge = window.__QUORVA_BRIDGE__;
+  if (!bridge || typeof bridge.invoke !== 'function') {
+    throw new Error(`command bridge unavailable: cannot invoke ${cmd}`);
+  }
+  return (await bridge.invoke(cmd, args, options)) as T;
+}
