@@ -11,7 +11,7 @@
 namespace shell {
 
 // ZeroMQ base-85: each 4-byte big-endian group becomes 5 characters.
-// `bytes.size()` must be a multiple of 4.
+// `bytes.size()` must be a multiple of 4; any other size gives "".
 std::string z85_encode(std::span<const std::uint8_t> bytes);
 
 // Reads 16 bytes with getrandom(2), in one request.
