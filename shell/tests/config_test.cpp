@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "shell/config.hpp"
+
+namespace {
+
+using shell::Json;
+
+// The main window as the application declares it.
+shell::WindowSpec declared_main_window() {
+  shell::WindowSpec w;
+  w.label = "main";
+  w.url = {shell::WebviewUrl::Kind::app, "index.html"};
+  w.width = 1280;
+  w.height = 800;
+  w.min_width = 800;
+  w.min_height = 600;
+  w.title = "Quorva Desktop";
+  w.visible = false;
+  return w;
+}
+
+TEST(WindowSpecJson, HasAllMembersInFieldOrderWithTheDeclaredValues) {
+  const std::vector<std::pair<std::string, Json>> expected = {
+      {"label", "main"},
+      {"create", true},
+      {"url", "index.html"},
+      {"userAgent", nullptr},
+      {"dragDropEnabled", true},
+      {"center", false},
+      {"x", nullptr},
+      {"y", nullptr},
+      {"width", 1280.0},
+      {"height", 800.0},
+      {"minWidth", 800.0},
+      {"minHeight", 600.0},
+      {"maxWidth", nullptr},
+      {"maxHeight", nullptr},
+      {"preventOverflow", nullptr},
+      {"resizable", true},
+      {"maximizable", true},
+      {"minimizable", true},
+      {"closable", true},
+      {"title", "Quorva Desktop"},
+      {"fullscreen", false},
+      {"focus", true},
+      {"focusable", true},
+      {"transparent", false},
+      {"maximized", false},
+      {"visible", false},
+      {"decorations", true},
+      {"alwaysOnBottom", false},
+      {"alwaysOnTop", false},
+      {"visibleOnAllWorkspaces", false},
+      {"contentProtected", false},
+      {"skipTaskbar", false},
+      {"windowClassname", nullptr},
+      {"noRedirectionBitmap", false},
+      {"theme", nullptr},
+      {"titleBarStyle", "visible"},
+      {"trafficLightPosition", nullptr},
+      {"hiddenTitle", false},
+      {"acceptFirstMouse", false},
+      {"tabbingIdentifier", nullptr},
+      {"shadow", true},
+      {"windowEffects", nullptr},
+      {"parent", nullptr},
+      {"additionalBrowserArgs", nullptr},
+      {"incognito", false},
+      {"proxyUrl", nullptr},
+      {"zoomHotkeysEnabled", false},
+      {"browserExtensionsEnabled", false},
+      {"useHttpsScheme", false},
+      {"devtools", nullptr},
+      {"backgroundColor", nullptr},
+      {"backgroundThrottling", nullptr},
+      {"javascriptDisabled", false},
+      {"allowLinkPreview", true},
+      {"disableInputAccessoryView", false},
+      {"dataDirectory", nullptr},
+      {"dataStoreIdentifier", nullptr},
+      {"scrollBarStyle", "default"},
+      {"limitNavigationsToAppBoundDomains", false},
+      {"activityName", nullptr},
+      {"createdByActivityName", nullptr},
+      {"requestedBySceneIdentifier", nullptr},
+      {"generalAutofillEnabled", true},
+  };
+  ASSERT_EQ(expected.size(), 63u);
+
+  const Json j = shell::to_json(declared_main_window());
+  ASSERT_TRUE(j.is_object());
+  ASSERT_EQ(j.size(), 63u);
+  std::size_t i = 0;
+  for (const auto& [key, value] : j.items()) {
+    EXPECT_EQ(key, expected[i].first) << "member " << i;
+    EXPECT_EQ(value, expected[i].second) << key;
+    ++i;
+  }
+}
+
+TEST(WindowSpecJson, WritesSetOptionalsAndEveryEnumForm) {
+  shell::WindowSpec w = declared_main_window();
+  w.url = {shell::WebviewUrl::Kind::external, "https://example.com/"};
+  w.user_agent = "agent";
+  w.x = 10.5;
+  w.prevent_overflow = shell::OverflowMargin{4, 8};
+  w.theme = shell::Theme::dark;
+  w.title_bar_style = shell::TitleBarStyle::overlay;
+  w.traffic_light_position = shell::LogicalPosition{12, 16};
+  w.window_effects = shell::WindowEffects{{"sidebar"}, "active", 6.0, shell::Color{1, 2, 3, 4}};
+  w.devtools = false;
+  w.background_color = shell::Color{255, 0, 128, 255};
+  w.background_throttling = shell::BackgroundThrottling::suspend;
+  std::array<std::uint8_t, 16> id{};
+  id[15] = 7;
+  w.data_store_identifier = id;
+  w.scroll_bar_style = shell::ScrollBarStyle::fluent_overlay;
+
+  const Json j = shell::to_json(w);
+  EXPECT_EQ(j["url"], "https://example.com/");
+  EXPECT_EQ(j["userAgent"], "agent");
+  EXPECT_EQ(j["x"], 10.5);
+  EXPECT_EQ(j["preventOverflow"], (Json{{"width", 4}, {"height", 8}}));
+  EXPECT_EQ(j["theme"], "dark");
+  EXPECT_EQ(j["titleBarStyle"], "overlay");
+  EXPECT_EQ(j["trafficLightPosition"], (Json{{"x", 12.0}, {"y", 16.0}}));
+  EXPECT_EQ(j["windowEffects"], (Json{{"effects", {"sidebar"}},
+                                      {"state", "active"},
+                                      {"radius", 6.0},
+                                      {"color", {1, 2, 3, 4}}}));
+  EXPECT_EQ(j["devtools"], false);
+  EXPECT_EQ(j["backgroundColor"], (Json{255, 0, 128, 255}));
+  EXPECT_EQ(j["backgroundThrottling"], "suspend");
+  EXPECT_EQ(j["dataStoreIdentifier"], (Json{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}));
+  EXPECT_EQ(j["scrollBarStyle"], "fluentOverlay");
+
+  struct EnumCase {
+    shell::TitleBarStyle style;
+    shell::BackgroundThrottling throttling;
+    shell::Theme theme;
+    const char *style_text, *throttling_text, *theme_text;
+  };
+  const EnumCase cases[] = {
+      {shell::TitleBarStyle::visible, shell::BackgroundThrottling::disabled, shell::Theme::light,
+       "visible", "disabled", "light"},
+      {shell::TitleBarStyle::transparent, shell::BackgroundThrottling::throttle, shell::Theme::dark,
+       "transparent", "throttle", "dark"},
+  };
+  for (const EnumCase& c : cases) {
+    w.title_bar_style = c.style;
+    w.background_throttling = c.throttling;
+    w.theme = c.theme;
+    const Json e = shell::to_json(w);
+    EXPECT_EQ(e["titleBarStyle"], c.style_text);
+    EXPECT_EQ(e["backgroundThrottling"], c.throttling_text);
+    EXPECT_EQ(e["theme"], c.theme_text);
+  }
+  w.prevent_overflow = true;
+  EXPECT_EQ(shell::to_json(w)["preventOverflow"], true);
+}
+
+}  // namespace
