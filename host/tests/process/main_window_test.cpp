@@ -1,0 +1,229 @@
+// The built quorva-desktop on a real X server with a window manager, watched
+// from outside: what the user can see of the main window, and how the
+// process copes with closed standard streams. Runs under
+// with-xvfb --openbox --screen 1366x768x24.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "x_watch.hpp"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using xwatch::Size;
+
+constexpr Size k_declared{1280, 800};
+// Generous: the first start of WebKit on a loaded machine can be slow.
+constexpr auto k_show_limit = 30s;
+
+enum class StdStreams { to_log, closed };
+
+class AppProcess {
+ public:
+  AppProcess(StdStreams streams) {
+    char dir_template[] = "/tmp/quorva-process-XXXXXX";
+    if (const char* dir = mkdtemp(dir_template)) log_path_ = std::string(dir) + "/app.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (streams == StdStreams::closed) {
+      for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addclose(&actions, fd);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 1, log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+      posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    char* argv[] = {const_cast<char*>(QUORVA_APP_BINARY), nullptr};
+    if (posix_spawn(&pid_, QUORVA_APP_BINARY, &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  ~AppProcess() {
+    stop();
+    if (!log_path_.empty())
+      std::filesystem::remove_all(std::filesystem::path(log_path_).parent_path());
+  }
+
+  pid_t pid() const { return pid_; }
+
+  bool running() {
+    if (pid_ <= 0 || reaped_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+      status_ = status;
+      return false;
+    }
+    return true;
+  }
+
+  std::string exit_description() const {
+    if (!reaped_) return "still running";
+    if (WIFEXITED(status_)) return "exited with status " + std::to_string(WEXITSTATUS(status_));
+    if (WIFSIGNALED(status_)) return "ended by signal " + std::to_string(WTERMSIG(status_));
+    return "ended";
+  }
+
+  std::string log() const {
+    std::ifstream in(log_path_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  void stop() {
+    if (!running()) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100 && running(); ++i) usleep(20'000);
+    if (running()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      reaped_ = true;
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+  std::string log_path_;
+};
+
+// Where the fitting rule puts a window of the declared size, from what the X
+// server reports: the work area and the frame the window manager drew.
+struct Placement {
+  Size inner;
+  int x = 0, y = 0;
+};
+
+Placement expected_placement(xwatch::Rect area, xwatch::FrameExtents frame) {
+  const int margin = 16;
+  const int frame_w = static_cast<int>(frame.left + frame.right);
+  const int frame_h = static_cast<int>(frame.top + frame.bottom);
+  const int limit_w = std::min(area.width * 9 / 10, std::max(area.width - 2 * margin, 0));
+  const int limit_h = std::min(area.height * 9 / 10, std::max(area.height - 2 * margin, 0));
+  Placement p;
+  p.inner.width = std::max(std::min(std::max(limit_w - frame_w, 1), k_declared.width), 1);
+  p.inner.height = std::max(std::min(std::max(limit_h - frame_h, 1), k_declared.height), 1);
+  p.x = area.x + (area.width - (frame_w + p.inner.width)) / 2;
+  p.y = area.y + (area.height - (frame_h + p.inner.height)) / 2;
+  return p;
+}
+
+std::string describe(const std::vector<Size>& sizes) {
+  std::string text;
+  for (const auto& s : sizes) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(s.width) + "x" + std::to_string(s.height);
+  }
+  return text.empty() ? "none" : text;
+}
+
+}  // namespace
+
+TEST(MainWindow, IsShownFittedAndCentredNeverAtItsDeclaredSize) {
+  xwatch::Watcher x;
+  ASSERT_TRUE(x.connected()) << "no X display; run under scripts/with-xvfb --openbox";
+  const auto area = x.work_area();
+  ASSERT_TRUE(area) << "no _NET_WORKAREA on the root: is openbox running?";
+  ASSERT_LT(area->height, k_declared.height) << "the screen must be too small for 1280x800";
+
+  AppProcess app(StdStreams::to_log);
+  ASSERT_GT(app.pid(), 0) << "could not start " << QUORVA_APP_BINARY;
+
+  std::optional<Window> client;
+  const bool shown = x.pump_until(
+      [&] {
+        if (!app.running()) return true;
+        client = x.toplevel_of(app.pid());
+        return client.has_value() && x.frame_extents(*client).has_value();
+      },
+      k_show_limit);
+  ASSERT_TRUE(app.running()) << "the app " << app.exit_description() << "\n" << app.log();
+  ASSERT_TRUE(shown && client) << "the main window was not shown\n" << app.log();
+  // The window manager may still be settling the frame; let it finish.
+  x.pump_until_quiet(500ms, 5s);
+
+  EXPECT_EQ(x.title(*client), "Quorva Desktop");
+
+  const xwatch::Tracked* client_track = x.tracked(*client);
+  ASSERT_NE(client_track, nullptr);
+  const Window frame = x.frame_of(*client);
+  const xwatch::Tracked* frame_track = x.tracked(frame);
+
+  // What the user could have seen: every size the client had while it, or
+  // the frame around it, was on screen.
+  std::vector<Size> seen = client_track->sizes_when_mapped;
+  seen.insert(seen.end(), client_track->sizes_while_mapped.begin(),
+              client_track->sizes_while_mapped.end());
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), k_declared), 0)
+      << "mapped at the declared size; sizes seen: " << describe(seen);
+  if (frame_track && frame != *client) {
+    EXPECT_FALSE(frame_track->sizes_when_mapped.empty()) << "the frame was never mapped";
+  }
+
+  const auto extents = x.frame_extents(*client);
+  ASSERT_TRUE(extents);
+  EXPECT_GT(extents->top, 0) << "openbox should draw a title bar";
+  const Placement want = expected_placement(*area, *extents);
+  const Size inner = x.inner_size(*client);
+  const auto [inner_x, inner_y] = x.origin(*client);
+  const int outer_x = inner_x - static_cast<int>(extents->left);
+  const int outer_y = inner_y - static_cast<int>(extents->top);
+
+  EXPECT_EQ(inner, want.inner) << "inner size " << inner.width << "x" << inner.height << ", want "
+                               << want.inner.width << "x" << want.inner.height << " (work area "
+                               << area->width << "x" << area->height << ", frame l" << extents->left
+                               << " r" << extents->right << " t" << extents->top << " b"
+                               << extents->bottom << ")";
+  EXPECT_EQ(outer_x, want.x) << "outer position " << outer_x << "," << outer_y;
+  EXPECT_EQ(outer_y, want.y) << "outer position " << outer_x << "," << outer_y;
+  ASSERT_FALSE(client_track->sizes_when_mapped.empty());
+  EXPECT_EQ(client_track->sizes_when_mapped.front(), inner)
+      << "first shown at " << describe({client_track->sizes_when_mapped.front()})
+      << ", not at its fitted size";
+}
+
+TEST(MainWindow, StartsAndShowsItsWindowWithStandardStreamsClosed) {
+  xwatch::Watcher x;
+  ASSERT_TRUE(x.connected()) << "no X display; run under scripts/with-xvfb";
+
+  AppProcess app(StdStreams::closed);
+  ASSERT_GT(app.pid(), 0) << "could not start " << QUORVA_APP_BINARY;
+
+  std::optional<Window> client;
+  x.pump_until(
+      [&] {
+        if (!app.running()) return true;
+        client = x.toplevel_of(app.pid());
+        return client.has_value();
+      },
+      k_show_limit);
+  ASSERT_TRUE(app.running()) << "the app " << app.exit_description();
+  ASSERT_TRUE(client) << "the main window was not shown";
+
+  // The start-up code put /dev/null where the streams were missing, so
+  // nothing else (the X connection, a pipe) can be mistaken for them.
+  for (int fd = 0; fd <= 2; ++fd) {
+    const auto link = "/proc/" + std::to_string(app.pid()) + "/fd/" + std::to_string(fd);
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(link, error).string(), "/dev/null")
+        << "descriptor " << fd << (error ? ": " + error.message() : "");
+  }
+  app.stop();
+}

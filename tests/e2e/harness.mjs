@@ -1,0 +1,271 @@
+// Drives the real quorva-desktop window through WebKitWebDriver.
+//
+// Every test file runs under scripts/with-xvfb, so DISPLAY and the XDG
+// directories in our environment belong to a private X server; the driver,
+// and the app it starts, inherit them.
+//
+//   const app = await launchApp('bridge');   // driver + session + page ready
+//   await app.invoke('greet', {name: 'Ann'}); // value, or {rejected: value}
+//   await app.screenshot('dashboard');
+//   await app.close();                         // quit session, kill driver
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import {setTimeout as sleep} from 'node:timers/promises';
+
+import {Builder, By, Capabilities, until} from 'selenium-webdriver';
+
+const DRIVER = process.env.QUORVA_WEBDRIVER || '/usr/bin/WebKitWebDriver';
+const SESSION_TIMEOUT_MS = 20_000;
+const DRIVER_START_TIMEOUT_MS = 10_000;
+const PAGE_READY_TIMEOUT_MS = 20_000;
+
+export {By, until};
+
+export function appBinary() {
+  const binary = process.env.QUORVA_APP_BINARY;
+  if (!binary) throw new Error('QUORVA_APP_BINARY is not set: point it at the built quorva-desktop');
+  const resolved = path.resolve(binary);
+  if (!fs.existsSync(resolved)) throw new Error(`QUORVA_APP_BINARY does not exist: ${resolved}`);
+  return resolved;
+}
+
+export function artifactsDir(kind) {
+  const root = process.env.QUORVA_E2E_ARTIFACTS || path.resolve('e2e-artifacts');
+  const dir = path.join(root, kind);
+  fs.mkdirSync(dir, {recursive: true});
+  return dir;
+}
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const {port} = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function withTimeout(promise, ms, message) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(message)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+class Driver {
+  constructor(name) {
+    this.name = name;
+    this.logPath = path.join(artifactsDir('logs'), `${name}.driver.log`);
+    this.child = null;
+    this.exited = null;
+  }
+
+  async start() {
+    this.port = await freePort();
+    const log = fs.openSync(this.logPath, 'w');
+    // The app inherits the driver's environment and standard streams, so its
+    // diagnostics land in the same log.
+    this.child = spawn(DRIVER, [`--port=${this.port}`, '--host=127.0.0.1'], {
+      env: process.env,
+      stdio: ['ignore', log, log],
+    });
+    fs.closeSync(log);
+    this.exited = new Promise((resolve) => this.child.once('exit', (code, signal) => resolve({code, signal})));
+    this.child.once('error', () => {});
+    this.url = `http://127.0.0.1:${this.port}`;
+
+    const deadline = Date.now() + DRIVER_START_TIMEOUT_MS;
+    while (Date.now() < deadline) {
+      if (this.child.exitCode !== null) break;
+      try {
+        const res = await fetch(`${this.url}/status`);
+        if (res.ok) return;
+      } catch {
+        // not listening yet
+      }
+      await sleep(50);
+    }
+    await this.kill();
+    throw new Error(`${DRIVER} did not come up on port ${this.port}; see ${this.logPath}`);
+  }
+
+  async kill() {
+    if (!this.child || this.child.exitCode !== null || this.child.signalCode !== null) return;
+    this.child.kill('SIGTERM');
+    const gone = await Promise.race([this.exited.then(() => true), sleep(3000).then(() => false)]);
+    if (!gone) {
+      this.child.kill('SIGKILL');
+      await this.exited;
+    }
+  }
+
+  logTail(bytes = 4000) {
+    try {
+      const text = fs.readFileSync(this.logPath, 'utf8');
+      return text.slice(-bytes);
+    } catch {
+      return '';
+    }
+  }
+}
+
+class App {
+  constructor(name, driverProcess, webdriver) {
+    this.name = name;
+    this.driverProcess = driverProcess;
+    this.driver = webdriver;
+  }
+
+  // Calls a host command through the page's bridge. Resolves with the settled
+  // value, or with {rejected: value} when the bridge's promise rejects.
+  async invoke(cmd, args) {
+    const outcome = await this.driver.executeScript(
+        `const [cmd, args, hasArgs] = arguments;
+         const bridge = window.__QUORVA_BRIDGE__;
+         const call = hasArgs ? bridge.invoke(cmd, args) : bridge.invoke(cmd);
+         return call.then((value) => ({ok: true, value}), (error) => ({ok: false, error}));`,
+        cmd, args ?? null, args !== undefined);
+    return outcome.ok ? outcome.value : {rejected: outcome.error};
+  }
+
+  // Many calls at once, settled together: [{ok, value} | {ok: false, error}].
+  async invokeAll(calls) {
+    return this.driver.executeScript(
+        `const calls = arguments[0];
+         return Promise.allSettled(calls.map(([cmd, args]) => window.__QUORVA_BRIDGE__.invoke(cmd, args)))
+           .then((all) => all.map((r) => r.status === 'fulfilled'
+             ? {ok: true, value: r.value} : {ok: false, error: r.reason}));`,
+        calls);
+  }
+
+  async script(source, ...args) {
+    return this.driver.executeScript(source, ...args);
+  }
+
+  async screenshot(name) {
+    const png = await this.driver.takeScreenshot();
+    const file = path.join(artifactsDir('e2e-screenshots'), `${name}.png`);
+    fs.writeFileSync(file, png, 'base64');
+    return file;
+  }
+
+  // Resizes the window and waits until the page's viewport follows. Returns
+  // the viewport size the page sees, which may be clamped by the window's
+  // minimum size.
+  async resize(width, height) {
+    await this.driver.manage().window().setRect({width, height});
+    let size;
+    for (let i = 0; i < 100; i++) {
+      size = await this.viewport();
+      if (size.width === width && size.height === height) break;
+      await sleep(50);
+    }
+    return size;
+  }
+
+  async viewport() {
+    return this.driver.executeScript('return {width: window.innerWidth, height: window.innerHeight}');
+  }
+
+  async waitFor(predicateSource, message, timeout = 5000, ...args) {
+    try {
+      return await this.driver.wait(async () => {
+        const v = await this.driver.executeScript(predicateSource, ...args);
+        return v || null;
+      }, timeout);
+    } catch (error) {
+      throw new Error(`${message} (waited ${timeout} ms): ${error.message}`);
+    }
+  }
+
+  async find(css, timeout = 5000) {
+    return this.driver.wait(until.elementLocated(By.css(css)), timeout, `no element matches ${css}`);
+  }
+
+  // The visible text of the first element matching css that contains text.
+  async findByText(css, text, timeout = 5000) {
+    return this.driver.wait(async () => {
+      const elements = await this.driver.findElements(By.css(css));
+      for (const e of elements) {
+        try {
+          if ((await e.getText()).includes(text) && (await e.isDisplayed())) return e;
+        } catch {
+          // detached while we looked
+        }
+      }
+      return null;
+    }, timeout, `no visible ${css} with text ${JSON.stringify(text)}`);
+  }
+
+  async clickText(css, text, timeout = 5000) {
+    const element = await this.findByText(css, text, timeout);
+    await element.click();
+    return element;
+  }
+
+  async path() {
+    return this.driver.executeScript('return location.pathname');
+  }
+
+  async waitForPageReady() {
+    await this.driver.wait(async () => {
+      return this.driver.executeScript(
+          `return document.readyState === 'complete' && !!window.__QUORVA_BRIDGE__ &&
+                  !!document.querySelector('.app-layout')`);
+    }, PAGE_READY_TIMEOUT_MS, 'the page did not render its layout');
+  }
+
+  async close() {
+    try {
+      if (this.driver) {
+        await withTimeout(this.driver.quit(), 10_000, 'the session did not quit within 10 s');
+      }
+    } catch (error) {
+      process.stderr.write(`[e2e] ${this.name}: ${error.message}\n`);
+    } finally {
+      this.driver = null;
+      await this.driverProcess.kill();
+    }
+  }
+}
+
+// Starts the driver, opens a session on the app and waits for its layout.
+export async function launchApp(name) {
+  const binary = appBinary();
+  const driverProcess = new Driver(name);
+  await driverProcess.start();
+
+  const caps = new Capabilities();
+  caps.set('browserName', 'quorva-desktop');
+  caps.set('webkitgtk:browserOptions', {binary, args: []});
+
+  let webdriver;
+  const building = new Builder().usingServer(driverProcess.url).withCapabilities(caps).build();
+  try {
+    webdriver = await withTimeout(
+        Promise.resolve(building), SESSION_TIMEOUT_MS,
+        `no WebDriver session within ${SESSION_TIMEOUT_MS / 1000} s: is ${binary} built with ` +
+            `QUORVA_AUTOMATION=ON? Driver log: ${driverProcess.logPath}`);
+  } catch (error) {
+    // Killing the driver also ends the request that hangs.
+    building.catch(() => {});
+    await driverProcess.kill();
+    throw new Error(`${error.message}\n${driverProcess.logTail()}`);
+  }
+
+  const app = new App(name, driverProcess, webdriver);
+  try {
+    await webdriver.manage().setTimeouts({script: 15_000, pageLoad: 20_000, implicit: 0});
+    await app.waitForPageReady();
+  } catch (error) {
+    await app.close();
+    throw new Error(`${error.message}\n${driverProcess.logTail()}`);
+  }
+  return app;
+}
