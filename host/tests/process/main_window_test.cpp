@@ -22,6 +22,12 @@
 
 extern char** environ;
 
+namespace xwatch {
+void PrintTo(const Size& s, std::ostream* out) {
+  *out << s.width << "x" << s.height;
+}
+}  // namespace xwatch
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -139,6 +145,8 @@ std::string describe(const std::vector<Size>& sizes) {
 TEST(MainWindow, IsShownFittedAndCentredNeverAtItsDeclaredSize) {
   xwatch::Watcher x;
   ASSERT_TRUE(x.connected()) << "no X display; run under scripts/with-xvfb --openbox";
+  // openbox publishes the work area a moment after it owns the screen.
+  x.pump_until([&] { return x.work_area().has_value(); }, 5s);
   const auto area = x.work_area();
   ASSERT_TRUE(area) << "no _NET_WORKAREA on the root: is openbox running?";
   ASSERT_LT(area->height, k_declared.height) << "the screen must be too small for 1280x800";
@@ -171,8 +179,12 @@ TEST(MainWindow, IsShownFittedAndCentredNeverAtItsDeclaredSize) {
   std::vector<Size> seen = client_track->sizes_when_mapped;
   seen.insert(seen.end(), client_track->sizes_while_mapped.begin(),
               client_track->sizes_while_mapped.end());
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), k_declared), 0)
-      << "mapped at the declared size; sizes seen: " << describe(seen);
+  // The window manager clamps a window that is too tall for the screen, so
+  // a window shown unfitted keeps at least its declared width or height.
+  EXPECT_TRUE(std::none_of(
+      seen.begin(), seen.end(),
+      [](Size s) { return s.width == k_declared.width || s.height == k_declared.height; }))
+      << "shown at its declared size; sizes seen: " << describe(seen);
   if (frame_track && frame != *client) {
     EXPECT_FALSE(frame_track->sizes_when_mapped.empty()) << "the frame was never mapped";
   }
