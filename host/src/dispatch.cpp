@@ -26,10 +26,10 @@ void answer_open_browser(shell::CommandRequest& request, const OpenerCommand& op
 }  // namespace
 
 bool dispatch_command(shell::CommandRequest& request) {
-  return dispatch_command(request, default_opener());
+  return dispatch_command_with_opener(request, default_opener());
 }
 
-bool dispatch_command(shell::CommandRequest& request, const OpenerCommand& opener) {
+bool dispatch_command_with_opener(shell::CommandRequest& request, const OpenerCommand& opener) {
   if (request.name == "greet") {
     if (const auto name = string_arg(request.args, request.name, "name")) {
       request.resolver.resolve(greet(*name));

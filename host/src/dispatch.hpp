@@ -11,7 +11,8 @@ namespace quorva {
 // other name.
 bool dispatch_command(shell::CommandRequest& request);
 
-// The same with another opener for open_browser; tests use fake ones.
-bool dispatch_command(shell::CommandRequest& request, const OpenerCommand& opener);
+// The same with another opener for open_browser; tests use fake ones. A
+// separate name keeps dispatch_command unambiguous where it is registered.
+bool dispatch_command_with_opener(shell::CommandRequest& request, const OpenerCommand& opener);
 
 }  // namespace quorva

@@ -1,1 +1,371 @@
-// in progress
+#include "dispatch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+
+#include "args.hpp"
+#include "commands.hpp"
+#include "fake_openers/fake_openers.hpp"
+#include "shell/route.hpp"
+
+namespace {
+
+using quorva::testing::FakeOpeners;
+using shell::Answer;
+using shell::Arguments;
+using shell::Bytes;
+using shell::CommandRequest;
+using shell::Json;
+using namespace std::string_literals;
+
+// Collects every answer a request gets, from whichever thread gives it.
+class Recording {
+ public:
+  shell::Resolver resolver(const std::string& name) {
+    return shell::Resolver(name, [state = state_](Answer a) {
+      std::lock_guard lock(state->mutex);
+      if (state->answers.empty()) state->first.set_value(a);
+      state->answers.push_back(std::move(a));
+    });
+  }
+  CommandRequest request(std::string name, Arguments args) {
+    shell::Resolver r = resolver(name);
+    return CommandRequest{std::move(name), std::move(args), "main", "quorva://localhost/",
+                          std::move(r)};
+  }
+  // Blocks until the first answer; later ones would still be counted.
+  Answer first() { return state_->first_future.get(); }
+  std::size_t count() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->answers.size();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::vector<Answer> answers;
+    std::promise<Answer> first;
+    std::shared_future<Answer> first_future = first.get_future().share();
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+Arguments json_args(const char* text) {
+  return Json::parse(text);
+}
+
+const std::string k_greeting_ann = "Hello, Ann! Welcome to Quorva Desktop.";
+
+std::string arg_error(const std::string& command, const std::string& key,
+                      const std::string& reason) {
+  return "invalid args `" + key + "` for command `" + command + "`: " + reason;
+}
+
+// The decoder's description of a wrong value, as the page reads it.
+TEST(ArgumentErrors, DescribeTheWrongValue) {
+  struct Case {
+    const char* json;
+    std::string found;
+  } cases[] = {
+      {"5", "integer `5`"},
+      {"-5", "integer `-5`"},
+      {"0", "integer `0`"},
+      {"18446744073709551615", "integer `18446744073709551615`"},
+      {"-9223372036854775808", "integer `-9223372036854775808`"},
+      {"true", "boolean `true`"},
+      {"false", "boolean `false`"},
+      {"null", "null"},
+      {"[]", "sequence"},
+      {"[\"Ann\"]", "sequence"},
+      {"{}", "map"},
+      {"{\"name\":\"Ann\"}", "map"},
+      {"1.5", "floating point `1.5`"},
+      {"2.0", "floating point `2.0`"},
+      {"-0.25", "floating point `-0.25`"},
+      {"1e-7", "floating point `0.0000001`"},
+      {"0.1", "floating point `0.1`"},
+      {"123456789.125", "floating point `123456789.125`"},
+      // Beyond 64 bits a number is read as a float, printed without exponent.
+      {"123456789012345678901234567890", "floating point `123456789012345680000000000000.0`"},
+      {"1e300", "floating point `1" + std::string(300, '0') + ".0`"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    Recording rec;
+    auto request = rec.request("greet", Json{{"name", Json::parse(c.json)}});
+    ASSERT_TRUE(quorva::dispatch_command(request));
+    const Answer answer = rec.first();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value,
+              arg_error("greet", "name", "invalid type: " + c.found + ", expected a string"));
+  }
+}
+
+TEST(ArgumentErrors, DescribeQuotedStringsUnambiguously) {
+  EXPECT_EQ(quorva::describe_found("plain"), "string \"plain\"");
+  EXPECT_EQ(quorva::describe_found("q\"b\\n\nt\tz\0e\x1b"s),
+            "string \"q\\\"b\\\\n\\nt\\tz\\0e\\u{1b}\"");
+  EXPECT_EQ(quorva::describe_found("张伟"), "string \"张伟\"");
+}
+
+TEST(Greet, AnswersTheGreetingOrTheArgumentError) {
+  const std::string missing = arg_error("greet", "name", "command greet missing required key name");
+  const std::string bytes = arg_error(
+      "greet", "name",
+      "command greet expected a value for key name but the IPC call used a bytes payload");
+  struct Case {
+    const char* label;
+    Arguments args;
+    bool ok;
+    std::string value;
+  } cases[] = {
+      {"name", json_args(R"({"name":"Ann"})"), true, k_greeting_ann},
+      {"extra keys", json_args(R"({"x":1,"name":"Ann","y":[1]})"), true, k_greeting_ann},
+      {"empty name", json_args(R"({"name":""})"), true, "Hello, ! Welcome to Quorva Desktop."},
+      {"no arguments", json_args("{}"), false, missing},
+      {"other keys only", json_args(R"({"Name":"Ann","name ":"Ann"})"), false, missing},
+      {"number", json_args(R"({"name":5})"), false,
+       arg_error("greet", "name", "invalid type: integer `5`, expected a string")},
+      {"byte body", Bytes{1, 2, 3}, false, bytes},
+      {"empty byte body", Bytes{}, false, bytes},
+      {"string instead of a map", json_args(R"("Ann")"), false,
+       arg_error("greet", "name", "invalid type: string \"Ann\", expected a map")},
+      {"null instead of a map", json_args("null"), false,
+       arg_error("greet", "name", "invalid type: null, expected a map")},
+      {"array as JSON", json_args(R"(["Ann"])"), false,
+       arg_error("greet", "name", "invalid type: sequence, expected a map")},
+      {"number instead of a map", json_args("7"), false,
+       arg_error("greet", "name", "invalid type: integer `7`, expected a map")},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Recording rec;
+    auto request = rec.request("greet", std::move(c.args));
+    ASSERT_TRUE(quorva::dispatch_command(request));
+    ASSERT_EQ(rec.count(), 1u) << "greet answers before it returns";
+    const Answer answer = rec.first();
+    EXPECT_EQ(answer.ok, c.ok);
+    EXPECT_EQ(answer.value, c.value);
+  }
+}
+
+TEST(GetSystemInfo, IgnoresWhateverArgumentsCome) {
+  const Json expected = quorva::to_json(quorva::get_system_info());
+  Arguments cases[] = {json_args("{}"), json_args(R"({"os":"windows","x":[1,{"y":null}]})"),
+                       json_args("null"), json_args(R"("text")"), Bytes{0xff, 0x00}};
+  for (auto& args : cases) {
+    Recording rec;
+    auto request = rec.request("get_system_info", std::move(args));
+    ASSERT_TRUE(quorva::dispatch_command(request));
+    ASSERT_EQ(rec.count(), 1u);
+    const Answer answer = rec.first();
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(answer.value.dump(), expected.dump());
+  }
+}
+
+TEST(Dispatch, NamesMatchExactlyOrAreNotFound) {
+  const std::string names[] = {
+      "Greet",           "GREET",       "greet ",        " greet", "greet\n",  "get_system_info2",
+      "get-system-info", "openBrowser", "open_browser_", "",       "greet\0"s, "\0greet"s,
+      "plugin",          "greetings",   "gree",
+  };
+  const shell::PermissionTable acl;
+  for (const auto& name : names) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    Recording rec;
+    auto request = rec.request(name, json_args(R"({"name":"Ann","url":"https://a"})"));
+    EXPECT_FALSE(quorva::dispatch_command(request));
+    EXPECT_TRUE(request.resolver.pending()) << "a declined request is left to the shell";
+
+    Recording routed;
+    shell::route_request(acl, quorva::dispatch_command,
+                         routed.request(name, json_args(R"({"name":"Ann"})")));
+    ASSERT_EQ(routed.count(), 1u);
+    const Answer answer = routed.first();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, "Command " + name + " not found");
+  }
+}
+
+TEST(Dispatch, RoutedCommandsReachTheDispatcher) {
+  const shell::PermissionTable acl;
+  Recording rec;
+  shell::route_request(acl, quorva::dispatch_command,
+                       rec.request("greet", json_args(R"({"name":"Ann"})")));
+  const Answer answer = rec.first();
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.value, k_greeting_ann);
+}
+
+class OpenBrowser : public ::testing::Test {
+ protected:
+  FakeOpeners fakes;
+};
+
+TEST_F(OpenBrowser, ReturnsAtOnceAndAnswersWhenTheOpenerExits) {
+  Recording rec;
+  auto request = rec.request("open_browser", json_args(R"({"url":"https://example.com"})"));
+  ASSERT_TRUE(quorva::dispatch_command_with_opener(request, fakes.gate()));
+  EXPECT_FALSE(request.resolver.pending()) << "the task owns the request";
+  fakes.wait_for_gates(1);
+  EXPECT_EQ(rec.count(), 0u) << "answered before the opener exited";
+  fakes.release();
+  const Answer answer = rec.first();
+  EXPECT_TRUE(answer.ok);
+  EXPECT_TRUE(answer.value.is_null());
+}
+
+TEST_F(OpenBrowser, RejectsWithTheArgumentOrOpenerError) {
+  const auto failing = fakes.exits(1);
+  const auto missing = fakes.missing();
+  struct Case {
+    const char* label;
+    Arguments args;
+    const quorva::OpenerCommand* opener;
+    std::string error;
+  } cases[] = {
+      {"no url", json_args("{}"), &failing,
+       arg_error("open_browser", "url", "command open_browser missing required key url")},
+      {"number", json_args(R"({"url":5})"), &failing,
+       arg_error("open_browser", "url", "invalid type: integer `5`, expected a string")},
+      {"byte body", Bytes{'h', 't'}, &failing,
+       arg_error("open_browser", "url",
+                 "command open_browser expected a value for key url but the IPC call used a "
+                 "bytes payload")},
+      {"opener exits 1", json_args(R"({"url":"https://a"})"), &failing,
+       "Launcher \"" + failing.program + "\" \"https://a\" failed with exit status: 1"},
+      {"no opener", json_args(R"({"url":"https://a"})"), &missing,
+       "No such file or directory (os error 2)"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Recording rec;
+    auto request = rec.request("open_browser", std::move(c.args));
+    ASSERT_TRUE(quorva::dispatch_command_with_opener(request, *c.opener));
+    const Answer answer = rec.first();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, c.error);
+  }
+}
+
+// These never start anything, so the real opener is safe to use.
+TEST(OpenBrowserDefault, RefusesWhatTheOpenerMustNeverSee) {
+  struct Case {
+    const char* json;
+    std::string error;
+  } cases[] = {
+      {R"({"url":"-x"})",
+       "refused an address beginning with \"-\": the opener would read it as an option"},
+      {R"({"url":"--version"})",
+       "refused an address beginning with \"-\": the opener would read it as an option"},
+      {R"({"url":"https://a\u0000b"})", "nul byte found in provided data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    Recording rec;
+    auto request = rec.request("open_browser", json_args(c.json));
+    ASSERT_TRUE(quorva::dispatch_command(request));
+    const Answer answer = rec.first();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, c.error);
+  }
+}
+
+TEST_F(OpenBrowser, ConcurrentCallsEachSettleWithTheirOwnAnswer) {
+  const auto gate = fakes.gate();
+  Recording ok, failing;
+  auto first = ok.request("open_browser", json_args(R"({"url":"ok"})"));
+  auto second = failing.request("open_browser", json_args(R"({"url":"fail"})"));
+  ASSERT_TRUE(quorva::dispatch_command_with_opener(first, gate));
+  ASSERT_TRUE(quorva::dispatch_command_with_opener(second, gate));
+  // Both openers are running at the same moment before either may finish.
+  fakes.wait_for_gates(2);
+  fakes.release();
+
+  const Answer a = ok.first();
+  const Answer b = failing.first();
+  EXPECT_TRUE(a.ok);
+  EXPECT_TRUE(a.value.is_null());
+  EXPECT_FALSE(b.ok);
+  EXPECT_EQ(b.value, "Launcher \"" + gate.program + "\" \"fail\" failed with exit status: 7");
+  EXPECT_EQ(ok.count(), 1u);
+  EXPECT_EQ(failing.count(), 1u);
+}
+
+// Builds nesting iteratively; the parser keeps its own stack.
+Json deeply_nested(std::size_t depth) {
+  return Json::parse(std::string(depth, '[') + std::string(depth, ']'));
+}
+
+using HostileInput = OpenBrowser;
+
+TEST_F(HostileInput, IsAnsweredExactlyOnce) {
+  constexpr std::size_t k_depth = 100000;
+  const std::string huge(16 << 20, 'a');
+  const std::string long_name(1 << 20, 'g');
+  const std::string invalid_utf8 = "\xff\xfe\xc3(\xed\xa0\x80";
+
+  struct Case {
+    std::string label;
+    std::string name;
+    std::function<Arguments()> args;
+  };
+  std::vector<Case> cases;
+  auto obj = [](const char* key, Json v) {
+    Json o = Json::object();
+    o[key] = std::move(v);
+    return o;
+  };
+  for (const std::string command : {"greet", "open_browser", "get_system_info"}) {
+    const char* key = command == "greet" ? "name" : "url";
+    cases.push_back({command + " nested key", command,
+                     [&, key] { return Arguments(obj(key, deeply_nested(k_depth))); }});
+    cases.push_back(
+        {command + " nested args", command, [&] { return Arguments(deeply_nested(k_depth)); }});
+    cases.push_back({command + " nested object", command, [&, key] {
+                       return Arguments(Json::parse(R"({")" + std::string(key) + R"(":)" +
+                                                    std::string(k_depth, '[') + "{}" +
+                                                    std::string(k_depth, ']') + "}"));
+                     }});
+    cases.push_back(
+        {command + " huge string", command, [&, key] { return Arguments(obj(key, huge)); }});
+    cases.push_back(
+        {command + " huge string as args", command, [&] { return Arguments(Json(huge)); }});
+    cases.push_back({command + " invalid UTF-8 bytes", command,
+                     [&] { return Arguments(Bytes(invalid_utf8.begin(), invalid_utf8.end())); }});
+    cases.push_back({command + " huge bytes", command,
+                     [&] { return Arguments(Bytes(huge.begin(), huge.end())); }});
+    for (const char* value : {"null", "true", "0", "-1", "1.5", "1e308", "\"\"", "\"-\"",
+                              "\"\\u0000\"", "[]", "{}", "\"https://a\""}) {
+      cases.push_back({command + " " + key + "=" + value, command,
+                       [obj, key, value] { return Arguments(obj(key, Json::parse(value))); }});
+      cases.push_back(
+          {command + " args=" + value, command, [value] { return Arguments(Json::parse(value)); }});
+    }
+  }
+  for (const auto& name : {""s, long_name, "\0"s, "greet\0name"s, invalid_utf8, "plugin:"s,
+                           "plugin:shell|open"s, std::string(k_depth, '[')}) {
+    cases.push_back({"odd name " + std::to_string(name.size()), name,
+                     [] { return Arguments(Json::parse(R"({"name":"a","url":"b"})")); }});
+  }
+
+  const shell::PermissionTable acl;
+  const auto missing = fakes.missing();
+  auto handler = [&](CommandRequest& r) {
+    return quorva::dispatch_command_with_opener(r, missing);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Recording rec;
+    shell::route_request(acl, handler, rec.request(c.name, c.args()));
+    rec.first();
+    EXPECT_EQ(rec.count(), 1u);
+  }
+}
+
+}  // namespace
