@@ -26,6 +26,7 @@ std::string noise(std::size_t size) {
 TEST(Assets, DecodesSmallLargeAndEmptyFiles) {
   const std::string page = "<!doctype html><title>Quorva</title>";
   const std::string random = noise(20 * 1024);
+  const std::string empty;
   std::string repetitive;
   while (repetitive.size() < 3 * 1024 * 1024 / 2) repetitive += "quorva desktop asset table ";
 
@@ -44,7 +45,7 @@ TEST(Assets, DecodesSmallLargeAndEmptyFiles) {
   for (const auto& [path, text] : {std::pair<const char*, const std::string&>{"/index.html", page},
                                    {"/random.bin", random},
                                    {"/big.js", repetitive},
-                                   {"/empty.txt", std::string()}}) {
+                                   {"/empty.txt", empty}}) {
     auto got = assets.get(path);
     ASSERT_TRUE(got.has_value()) << path;
     EXPECT_EQ(got->size(), text.size()) << path;
