@@ -1,0 +1,8 @@
+// Start-up code of quorva-desktop: prepare the process, then hand over to run().
+#include "app.hpp"
+#include "startup.hpp"
+
+int main() {
+  quorva::prepare_process();
+  quorva::run();
+}

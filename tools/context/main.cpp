@@ -1,0 +1,76 @@
+// quorva-gen-context: host/config -> the compiled-in context as C++.
+//   quorva-gen-context --manifest M --capabilities DIR --icon PNG --out FILE
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../common/cpp_source.hpp"
+#include "capabilities.hpp"
+#include "emit.hpp"
+#include "icon.hpp"
+#include "manifest.hpp"
+#include "shell/modules.hpp"
+#include "shell/plugins.hpp"
+
+namespace {
+
+int usage() {
+  std::fputs("usage: quorva-gen-context --manifest FILE --capabilities DIR --icon PNG --out FILE\n",
+             stderr);
+  return 2;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "quorva-gen-context: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::map<std::string, std::string> opts;
+  for (int i = 1; i < argc; i += 2) {
+    const std::string_view key = argv[i];
+    if (i + 1 >= argc || !key.starts_with("--")) return usage();
+    opts[std::string(key.substr(2))] = argv[i + 1];
+  }
+  for (const char* k : {"manifest", "capabilities", "icon", "out"}) {
+    if (!opts.contains(k)) return usage();
+  }
+
+  auto text = quorva::tools::read_file(opts["manifest"]);
+  if (!text) return fail(text.error().message);
+  const shell::Json json = shell::Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) return fail(opts["manifest"] + ": not valid JSON");
+  auto manifest = quorva::tools::parse_manifest(json);
+  if (!manifest) return fail(opts["manifest"] + ": " + manifest.error().message);
+
+  // The same plugins, in the same order, as the application registers.
+  const std::vector<shell::Plugin> plugins{shell::plugins::shell(), shell::plugins::fs(),
+                                           shell::plugins::dialog(), shell::plugins::store()};
+  for (const auto& [name, settings] : manifest->config.plugins) {
+    bool known = false;
+    for (const auto& p : plugins) known = known || p.name == name;
+    if (!known) return fail(opts["manifest"] + ": plugins." + name + ": no such plugin");
+  }
+  const auto catalogue = shell::build_catalogue(plugins);
+
+  auto capabilities = quorva::tools::load_capabilities(opts["capabilities"]);
+  if (!capabilities) return fail(capabilities.error().message);
+  std::vector<std::string> labels;
+  for (const auto& w : manifest->config.windows) labels.push_back(w.label);
+  auto grants = quorva::tools::resolve_grants(*capabilities, catalogue, labels,
+                                              manifest->config.security.capabilities);
+  if (!grants) return fail(grants.error().message);
+
+  auto icon = quorva::tools::decode_png_icon(opts["icon"], 32, 32);
+  if (!icon) return fail(icon.error().message);
+
+  const std::string source = quorva::tools::context_source(*manifest, *grants, *icon);
+  if (auto w = quorva::tools::write_file_if_changed(opts["out"], source); !w) {
+    return fail(w.error().message);
+  }
+  return 0;
+}
