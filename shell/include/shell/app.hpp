@@ -59,6 +59,7 @@ class App {
 
  private:
   friend class Builder;
+  friend struct AppInternals;  // the backend's private access, for its tests
   explicit App(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };

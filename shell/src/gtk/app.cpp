@@ -1,1 +1,208 @@
-// in progress
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "app_state.hpp"
+#include "bridge.hpp"
+#include "gtk_window.hpp"
+#include "scheme.hpp"
+#include "shell/invoke_key.hpp"
+
+namespace shell {
+
+struct Builder::State {
+  std::string invoke_key;
+  std::vector<Plugin> plugins;
+  CommandHandler handler;
+  SetupHook setup;
+};
+
+namespace {
+
+// The identifier names a folder under the user's data and cache directories.
+Result<> check_identifier(const std::string& identifier) {
+  if (identifier.empty() || identifier == "." || identifier == ".." ||
+      identifier.find('/') != std::string::npos || identifier.find('\0') != std::string::npos) {
+    return fail("the identifier \"" + identifier + "\" cannot name a data directory");
+  }
+  return {};
+}
+
+#ifdef QUORVA_AUTOMATION
+WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
+  auto* state = static_cast<App::State*>(data);
+  for (const auto& window : state->windows) {
+    if (window->web_view()) return window->web_view();
+  }
+  return nullptr;
+}
+
+void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* state = static_cast<App::State*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  // Clients pass this as their browserName.
+  webkit_application_info_set_name(info, state->context.package.package_name.c_str());
+  const SemVer& v = state->context.package.version;
+  webkit_application_info_set_version(info, static_cast<guint64>(v.major),
+                                      static_cast<guint64>(v.minor), static_cast<guint64>(v.patch));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), state);
+}
+#endif
+
+}  // namespace
+
+// --- App::State ---
+
+App::State::~State() {
+  on_last_window_closed = nullptr;
+  const auto open = windows;
+  for (const auto& window : open) window->close();
+  windows.clear();
+  if (web_context) g_object_unref(web_context);
+}
+
+Result<> App::State::start(App& app) {
+  for (const WindowSpec& spec : context.config.windows) {
+    if (!spec.create) continue;
+    if (auto created = create_window(spec); !created) return std::unexpected(created.error());
+  }
+  if (setup) {
+    SetupHook hook = std::move(setup);
+    setup = nullptr;
+    if (auto done = hook(app); !done) return done;
+  }
+  return {};
+}
+
+Result<std::shared_ptr<gtk::GtkWindowImpl>> App::State::create_window(const WindowSpec& spec) {
+  if (spec.label.empty()) return fail("a window needs a label");
+  if (find(spec.label)) return fail("a window labelled " + spec.label + " already exists");
+  auto window = gtk::GtkWindowImpl::create(*this, spec);
+  if (!window) return fail("creating window " + spec.label + " failed: " + window.error().message);
+  windows.push_back(*window);
+  return window;
+}
+
+std::shared_ptr<gtk::GtkWindowImpl> App::State::find(std::string_view label) const {
+  for (const auto& window : windows) {
+    if (window->label() == label) return window;
+  }
+  return nullptr;
+}
+
+void App::State::window_closed(const gtk::GtkWindowImpl& window) {
+  std::erase_if(windows, [&](const auto& w) { return w.get() == &window; });
+  if (windows.empty() && on_last_window_closed) on_last_window_closed();
+}
+
+// --- Builder ---
+
+Builder::Builder() : state_(std::make_unique<State>()) {}
+Builder::Builder(Builder&&) noexcept = default;
+Builder& Builder::operator=(Builder&&) noexcept = default;
+Builder::~Builder() = default;
+
+Result<Builder> Builder::create() {
+  auto key = make_invoke_key();
+  if (!key) return std::unexpected(key.error());
+  Builder builder;
+  builder.state_->invoke_key = std::move(*key);
+  return builder;
+}
+
+Builder& Builder::plugin(Plugin plugin) {
+  state_->plugins.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  state_->handler = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  state_->setup = std::move(hook);
+  return *this;
+}
+
+Result<App> Builder::build(Context context) && {
+  // No arguments: the process reads none of its own.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return fail("cannot open a display: GTK could not be initialised");
+  }
+  if (auto ok = check_identifier(context.config.identifier); !ok)
+    return std::unexpected(ok.error());
+
+  auto app = std::make_unique<App::State>(std::move(context));
+  app->main_thread = std::this_thread::get_id();
+  app->invoke_key = std::move(state_->invoke_key);
+  app->plugins = std::move(state_->plugins);
+  app->handler = std::move(state_->handler);
+  app->setup = std::move(state_->setup);
+
+  for (const Plugin& plugin : app->plugins) {
+    if (!plugin.initialize) continue;
+    const auto settings = app->context.config.plugins.find(plugin.name);
+    const Json none(nullptr);
+    auto ok =
+        plugin.initialize(settings == app->context.config.plugins.end() ? none : settings->second);
+    if (!ok) return fail("plugin " + plugin.name + " failed to initialise: " + ok.error().message);
+  }
+
+  app->page_scripts.push_back(gtk::bridge_script(app->invoke_key, app->context.config.security));
+  for (const Plugin& plugin : app->plugins) {
+    if (!plugin.page_script.empty()) app->page_scripts.emplace_back(plugin.page_script);
+  }
+
+  // Persistent, not ephemeral: the window is not incognito, so its data stays.
+  const std::string& id = app->context.config.identifier;
+  const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + id;
+  const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + id;
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  app->web_context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  gtk::register_app_scheme(app->web_context, app->context);
+#ifdef QUORVA_AUTOMATION
+  webkit_web_context_set_automation_allowed(app->web_context, TRUE);
+  g_signal_connect(app->web_context, "automation-started", G_CALLBACK(automation_started),
+                   app.get());
+#endif
+  return App(std::move(app));
+}
+
+// --- App ---
+
+App::App(std::unique_ptr<State> state) : state_(std::move(state)) {}
+App::App(App&&) noexcept = default;
+App& App::operator=(App&&) noexcept = default;
+App::~App() = default;
+
+std::shared_ptr<Window> App::get_window(std::string_view label) const {
+  return state_ ? state_->find(label) : nullptr;
+}
+
+void App::run() && {
+  state_->on_last_window_closed = [] { gtk_main_quit(); };
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto& app = *static_cast<App*>(data);
+        if (auto ready = app.state_->start(app); !ready) {
+          std::fprintf(stderr, "error while setting up the application: %s\n",
+                       ready.error().message.c_str());
+          std::abort();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  gtk_main();
+  std::exit(0);
+}
+
+}  // namespace shell

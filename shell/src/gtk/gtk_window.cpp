@@ -1,0 +1,420 @@
+#include "gtk_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "bridge.hpp"
+#include "gobject.hpp"
+#include "scheme.hpp"
+
+namespace shell::gtk {
+namespace {
+
+// X11 cannot describe a larger window; it stands in for "no maximum".
+constexpr int k_unbounded = 32767;
+
+int logical(double value) {
+  return static_cast<int>(std::lround(value));
+}
+
+// Physical to logical for sizes: never 0, never more than asked.
+int logical_size(std::uint32_t physical, int scale) {
+  return std::clamp(static_cast<int>(physical / static_cast<std::uint32_t>(scale)), 1, k_unbounded);
+}
+
+// Floor, so negative coordinates round the same way as positive ones.
+int logical_coordinate(std::int32_t physical, int scale) {
+  return static_cast<int>(std::floor(static_cast<double>(physical) / scale));
+}
+
+std::uint32_t physical_size(int logical, int scale) {
+  return static_cast<std::uint32_t>(std::max(logical, 0)) * static_cast<std::uint32_t>(scale);
+}
+
+Monitor to_monitor(GdkMonitor* monitor) {
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  const int scale = std::max(gdk_monitor_get_scale_factor(monitor), 1);
+  const char* model = gdk_monitor_get_model(monitor);
+  Monitor out;
+  out.name = model ? model : "";
+  out.work_position = {area.x * scale, area.y * scale};
+  out.work_size = {physical_size(area.width, scale), physical_size(area.height, scale)};
+  out.scale_factor = scale;
+  return out;
+}
+
+std::string page_address(const WebviewUrl& url) {
+  if (url.kind == WebviewUrl::Kind::external) return url.value;
+  std::string_view path = url.value;
+  while (path.starts_with('/')) path.remove_prefix(1);
+  // The entry page is the root, so the page's router starts at "/".
+  if (path.empty() || path == "index.html") return k_app_origin;
+  return std::string(k_app_origin) + std::string(path);
+}
+
+Result<GdkPixbuf*> icon_pixbuf(const Icon& icon) {
+  if (icon.width == 0 && icon.height == 0 && icon.rgba.empty()) return nullptr;
+  const std::uint64_t expected = std::uint64_t{icon.width} * icon.height * 4;
+  if (icon.width == 0 || icon.height == 0 || icon.width > 4096 || icon.height > 4096 ||
+      icon.rgba.size() != expected) {
+    return fail("the default window icon is " + std::to_string(icon.width) + "x" +
+                std::to_string(icon.height) + " but holds " + std::to_string(icon.rgba.size()) +
+                " bytes of RGBA");
+  }
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+}  // namespace
+
+GtkWindowImpl::GtkWindowImpl(App::State& state, std::string label)
+    : state_(&state), label_(std::move(label)) {}
+
+GtkWindowImpl::~GtkWindowImpl() {
+  if (content_) {
+    if (message_handler_) g_signal_handler_disconnect(content_, message_handler_);
+    g_object_unref(content_);
+  }
+  if (window_) {
+    if (destroy_handler_) g_signal_handler_disconnect(window_, destroy_handler_);
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+    g_object_unref(window_);
+  }
+}
+
+Result<std::shared_ptr<GtkWindowImpl>> GtkWindowImpl::create(App::State& state,
+                                                             const WindowSpec& spec) {
+  std::shared_ptr<GtkWindowImpl> window(new GtkWindowImpl(state, spec.label));
+  if (auto built = window->build(spec); !built) {
+    window->state_ = nullptr;  // never registered, so nothing to tell
+    window->close();
+    return std::unexpected(built.error());
+  }
+  return window;
+}
+
+Result<> GtkWindowImpl::build(const WindowSpec& spec) {
+  GtkWindow* parent = nullptr;
+  if (spec.parent) {
+    auto found = state_->find(*spec.parent);
+    if (!found || !found->gtk_window()) {
+      return fail("the parent window " + *spec.parent + " of window " + label_ + " does not exist");
+    }
+    parent = found->gtk_window();
+  }
+  auto icon = icon_pixbuf(state_->context.default_window_icon);
+  if (!icon) return std::unexpected(icon.error());
+  GPtr<GdkPixbuf> pixbuf = adopt(*icon);
+
+  content_ = webkit_user_content_manager_new();
+  // Top frame and application pages only: the key must not reach other origins.
+  const char* const allow[] = {"quorva://*/*", nullptr};
+  for (const std::string& source : state_->page_scripts) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+  }
+  const std::string signal =
+      std::string("script-message-with-reply-received::") + k_message_handler;
+  message_handler_ = g_signal_connect(content_, signal.c_str(), G_CALLBACK(message_cb), this);
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+          content_, k_message_handler, nullptr)) {
+    return fail("window " + label_ + ": the command bridge could not be registered");
+  }
+
+  GPtr<WebKitSettings> settings = adopt(webkit_settings_new());
+  webkit_settings_set_enable_javascript(settings.get(), !spec.javascript_disabled);
+  if (spec.user_agent) webkit_settings_set_user_agent(settings.get(), spec.user_agent->c_str());
+  if (spec.devtools) webkit_settings_set_enable_developer_extras(settings.get(), *spec.devtools);
+
+#ifdef QUORVA_AUTOMATION
+  const gboolean automation = TRUE;
+#else
+  const gboolean automation = FALSE;
+#endif
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", state_->web_context,
+                                       "user-content-manager", content_, "settings", settings.get(),
+                                       "is-ephemeral", static_cast<gboolean>(spec.incognito),
+                                       "is-controlled-by-automation", automation, nullptr));
+  if (spec.background_color) {
+    const Color& c = *spec.background_color;
+    const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+    webkit_web_view_set_background_color(view_, &rgba);
+  }
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref(window_);  // ours, so the pointer stays valid until we let go
+  GtkWindow* win = GTK_WINDOW(window_);
+  gtk_window_set_title(win, spec.title.c_str());
+  gtk_window_set_default_size(win, std::max(logical(spec.width), 1),
+                              std::max(logical(spec.height), 1));
+  if (spec.min_width || spec.min_height) {
+    hints_.min_width = std::max(logical(spec.min_width.value_or(0)), 0);
+    hints_.min_height = std::max(logical(spec.min_height.value_or(0)), 0);
+    hint_mask_ |= GDK_HINT_MIN_SIZE;
+  }
+  if (spec.max_width || spec.max_height) {
+    hints_.max_width = spec.max_width ? std::max(logical(*spec.max_width), 1) : k_unbounded;
+    hints_.max_height = spec.max_height ? std::max(logical(*spec.max_height), 1) : k_unbounded;
+    hint_mask_ |= GDK_HINT_MAX_SIZE;
+  }
+  apply_hints();
+  gtk_window_set_resizable(win, spec.resizable);
+  gtk_window_set_decorated(win, spec.decorations);
+  gtk_window_set_deletable(win, spec.closable);
+  gtk_window_set_position(win, spec.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  gtk_window_set_gravity(win, GDK_GRAVITY_NORTH_WEST);
+  if (spec.x && spec.y) gtk_window_move(win, logical(*spec.x), logical(*spec.y));
+  gtk_window_set_keep_above(win, spec.always_on_top);
+  gtk_window_set_keep_below(win, spec.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(win, spec.skip_taskbar);
+  gtk_window_set_accept_focus(win, spec.focusable);
+  gtk_window_set_focus_on_map(win, spec.focus);
+  if (spec.visible_on_all_workspaces) gtk_window_stick(win);
+  if (spec.maximized) gtk_window_maximize(win);
+  if (spec.fullscreen) gtk_window_fullscreen(win);
+  if (parent) gtk_window_set_transient_for(win, parent);
+  if (pixbuf) gtk_window_set_icon(win, pixbuf.get());
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  destroy_handler_ = g_signal_connect(window_, "destroy", G_CALLBACK(destroy_cb), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(configure_cb), this);
+  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(scale_cb), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(delete_cb), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(focus_cb), this);
+#ifdef QUORVA_AUTOMATION
+  // The driver closes its session through the page; without this its quit fails.
+  g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
+#endif
+
+  gtk_widget_show(GTK_WIDGET(view_));
+  if (spec.visible) {
+    gtk_widget_show(window_);
+  } else {
+    // Realized but not mapped: monitors and sizes can be read before anyone sees it.
+    gtk_widget_realize(window_);
+  }
+  webkit_web_view_load_uri(view_, page_address(spec.url).c_str());
+  return {};
+}
+
+void GtkWindowImpl::close() {
+  if (window_) gtk_widget_destroy(window_);
+}
+
+Result<> GtkWindowImpl::require_open() const {
+  if (!window_) return fail("window " + label_ + " is closed");
+  return {};
+}
+
+Result<GdkWindow*> GtkWindowImpl::gdk_window() const {
+  if (auto open = require_open(); !open) return std::unexpected(open.error());
+  GdkWindow* gw = gtk_widget_get_window(window_);
+  if (!gw) return fail("window " + label_ + " has no native window");
+  return gw;
+}
+
+int GtkWindowImpl::scale() const {
+  return std::max(gtk_widget_get_scale_factor(window_), 1);
+}
+
+void GtkWindowImpl::apply_hints() {
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints_,
+                                static_cast<GdkWindowHints>(hint_mask_));
+}
+
+Result<bool> GtkWindowImpl::is_maximized() const {
+  auto gw = gdk_window();
+  if (!gw) return std::unexpected(gw.error());
+  return (gdk_window_get_state(*gw) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+}
+
+Result<bool> GtkWindowImpl::is_fullscreen() const {
+  auto gw = gdk_window();
+  if (!gw) return std::unexpected(gw.error());
+  return (gdk_window_get_state(*gw) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+
+Result<std::optional<Monitor>> GtkWindowImpl::current_monitor() const {
+  auto gw = gdk_window();
+  if (!gw) return std::unexpected(gw.error());
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(*gw), *gw);
+  if (!monitor) return std::optional<Monitor>();
+  return std::optional<Monitor>(to_monitor(monitor));
+}
+
+Result<std::optional<Monitor>> GtkWindowImpl::primary_monitor() const {
+  if (auto open = require_open(); !open) return std::unexpected(open.error());
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  // X servers without a primary output (Xvfb among them) still have a first one.
+  if (!monitor && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return std::optional<Monitor>();
+  return std::optional<Monitor>(to_monitor(monitor));
+}
+
+Result<PhysicalSize> GtkWindowImpl::inner_size() const {
+  if (auto open = require_open(); !open) return std::unexpected(open.error());
+  int width = 0, height = 0;
+  // Before mapping this is the size GTK will ask for, pending resizes included.
+  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  const int s = scale();
+  return PhysicalSize{physical_size(width, s), physical_size(height, s)};
+}
+
+Result<PhysicalSize> GtkWindowImpl::outer_size() const {
+  auto inner = inner_size();
+  if (!inner) return inner;
+  if (!gtk_widget_get_mapped(window_)) return inner;  // no frame before the window manager's
+  auto gw = gdk_window();
+  if (!gw) return std::unexpected(gw.error());
+  // Frame and client geometry both come from the X server at this moment, so
+  // their difference is the decoration alone even while a resize is in flight.
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(*gw, &frame);
+  int x = 0, y = 0, width = 0, height = 0;
+  gdk_window_get_geometry(*gw, &x, &y, &width, &height);
+  const int s = scale();
+  return PhysicalSize{inner->width + physical_size(frame.width - width, s),
+                      inner->height + physical_size(frame.height - height, s)};
+}
+
+Result<PhysicalPosition> GtkWindowImpl::outer_position() const {
+  auto gw = gdk_window();
+  if (!gw) return std::unexpected(gw.error());
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(*gw, &frame);
+  const int s = scale();
+  return PhysicalPosition{frame.x * s, frame.y * s};
+}
+
+Result<> GtkWindowImpl::set_min_size(PhysicalSize inner) {
+  if (auto open = require_open(); !open) return open;
+  const int s = scale();
+  hints_.min_width = logical_size(inner.width, s);
+  hints_.min_height = logical_size(inner.height, s);
+  hint_mask_ |= GDK_HINT_MIN_SIZE;
+  apply_hints();
+  return {};
+}
+
+Result<> GtkWindowImpl::set_size(PhysicalSize inner) {
+  if (auto open = require_open(); !open) return open;
+  const int s = scale();
+  gtk_window_resize(GTK_WINDOW(window_), logical_size(inner.width, s),
+                    logical_size(inner.height, s));
+  return {};
+}
+
+Result<> GtkWindowImpl::set_position(PhysicalPosition outer) {
+  if (auto open = require_open(); !open) return open;
+  const int s = scale();
+  // With north-west gravity the window manager puts the frame's corner there.
+  gtk_window_set_gravity(GTK_WINDOW(window_), GDK_GRAVITY_NORTH_WEST);
+  gtk_window_move(GTK_WINDOW(window_), logical_coordinate(outer.x, s),
+                  logical_coordinate(outer.y, s));
+  return {};
+}
+
+Result<> GtkWindowImpl::show() {
+  if (auto open = require_open(); !open) return open;
+  gtk_widget_show_all(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+  return {};
+}
+
+Result<> GtkWindowImpl::on_window_event(WindowEventHandler handler) {
+  if (auto open = require_open(); !open) return open;
+  if (!handler) return fail("window " + label_ + ": an empty event handler");
+  handlers_.push_back(std::move(handler));
+  return {};
+}
+
+void GtkWindowImpl::emit(const WindowEvent& event) {
+  // A handler may subscribe another or close the window; both stay safe.
+  auto keep = shared_from_this();
+  const std::vector<WindowEventHandler> handlers = handlers_;
+  for (const auto& handler : handlers) handler(event);
+}
+
+void GtkWindowImpl::on_configure() {
+  if (auto position = outer_position(); position && position != last_position_) {
+    last_position_ = *position;
+    emit(WindowEvent{WindowEventKind::moved, *position, {}, 1.0});
+  }
+  if (!window_) return;
+  if (auto size = inner_size(); size && size != last_size_) {
+    last_size_ = *size;
+    emit(WindowEvent{WindowEventKind::resized, {}, *size, 1.0});
+  }
+}
+
+void GtkWindowImpl::on_destroyed() {
+  auto keep = shared_from_this();
+  if (content_) {
+    g_signal_handler_disconnect(content_, message_handler_);
+    message_handler_ = 0;
+    g_object_unref(content_);
+    content_ = nullptr;
+  }
+  GtkWidget* widget = window_;
+  window_ = nullptr;
+  view_ = nullptr;
+  App::State* state = state_;
+  state_ = nullptr;
+  if (state) state->window_closed(*this);
+  g_object_unref(widget);
+}
+
+gboolean GtkWindowImpl::configure_cb(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkWindowImpl*>(self)->on_configure();
+  return FALSE;
+}
+
+void GtkWindowImpl::scale_cb(GObject*, GParamSpec*, gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  if (!window->window_) return;
+  window->emit(WindowEvent{
+      WindowEventKind::scale_factor_changed, {}, {}, static_cast<double>(window->scale())});
+}
+
+void GtkWindowImpl::destroy_cb(GtkWidget*, gpointer self) {
+  static_cast<GtkWindowImpl*>(self)->on_destroyed();
+}
+
+gboolean GtkWindowImpl::delete_cb(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkWindowImpl*>(self)->emit(
+      WindowEvent{WindowEventKind::close_requested, {}, {}, 1.0});
+  return FALSE;
+}
+
+gboolean GtkWindowImpl::focus_cb(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkWindowImpl*>(self)->emit(WindowEvent{WindowEventKind::focused, {}, {}, 1.0});
+  return FALSE;
+}
+
+gboolean GtkWindowImpl::message_cb(WebKitUserContentManager*, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  if (!window->state_ || !window->view_) return FALSE;
+  return handle_script_message(*window->state_, window->label_, window->view_, value, reply);
+}
+
+#ifdef QUORVA_AUTOMATION
+void GtkWindowImpl::view_close_cb(WebKitWebView*, gpointer self) {
+  static_cast<GtkWindowImpl*>(self)->close();
+}
+#endif
+
+}  // namespace shell::gtk
