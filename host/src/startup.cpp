@@ -36,8 +36,10 @@ void write_stderr(const char* text) {
 // Async-signal-safe: only write(2), signal(2) and raise(3).
 void on_fault(int sig, siginfo_t* info, void*) {
   const int saved_errno = errno;
+  // si_addr means something only for faults the kernel raised (si_code > 0);
+  // for a signal sent with kill() the same bytes hold the sender's pid.
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  if (address >= g_guard_low && address < g_guard_high) {
+  if (info->si_code > 0 && address >= g_guard_low && address < g_guard_high) {
     write_stderr("quorva-desktop: thread 'main' has overflowed its stack\n");
   } else {
     write_stderr(sig == SIGBUS ? "quorva-desktop: fatal signal SIGBUS\n"
