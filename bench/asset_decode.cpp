@@ -3,12 +3,16 @@
 // stored bytes into a buffer of the known decoded size. The two run
 // interleaved, alternating which goes first, and the figures are medians.
 //
-//   bench_asset_decode [--iterations N] [--file BUNDLE.js] [--json]
+//   bench_asset_decode [--iterations N] [--file BUNDLE.js] [--warm-heap] [--json]
 //
 // Without --file the bundle is the largest ".js" entry of the compiled-in
 // table; with it, the file is packed here the way the table is (quality 11).
+// By default freed buffers go back to the kernel, as glibc does with large
+// blocks, so each call pays for touching fresh pages; --warm-heap keeps them
+// in the heap, which shows how much of the difference is that.
 #include <brotli/decode.h>
 #include <brotli/encode.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,7 +31,7 @@
 
 #include "shell/assets.hpp"
 #ifdef QUORVA_BENCH_HAVE_TABLE
-#include "page_assets.hpp"
+#include "context.hpp"
 #endif
 
 namespace {
@@ -60,6 +64,7 @@ std::vector<std::uint8_t> pack(const std::vector<std::uint8_t>& raw) {
 int main(int argc, char** argv) {
   int iterations = 300;
   bool json = false;
+  bool warm_heap = false;
   std::string file;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -67,13 +72,17 @@ int main(int argc, char** argv) {
       iterations = std::atoi(argv[++i]);
     } else if (a == "--file" && i + 1 < argc) {
       file = argv[++i];
+    } else if (a == "--warm-heap") {
+      warm_heap = true;
     } else if (a == "--json") {
       json = true;
     } else {
-      die("usage: bench_asset_decode [--iterations N] [--file BUNDLE.js] [--json]");
+      die("usage: bench_asset_decode [--iterations N] [--file BUNDLE.js] [--warm-heap] [--json]");
     }
   }
   if (iterations < 3) die("--iterations must be at least 3");
+  if (warm_heap && !(mallopt(M_MMAP_THRESHOLD, 64 << 20) && mallopt(M_TRIM_THRESHOLD, 256 << 20)))
+    die("mallopt refused to keep freed memory in the heap");
 
   // The table's spans must outlive it; these live until exit.
   static std::vector<std::uint8_t> packed;
@@ -92,7 +101,8 @@ int main(int argc, char** argv) {
     source = file + " packed at quality 11";
   } else {
 #ifdef QUORVA_BENCH_HAVE_TABLE
-    table = &bench::page_assets();
+    static const shell::Assets compiled_in = quorva::generated::assets();
+    table = &compiled_in;
     source = "the compiled-in asset table";
 #else
     die("no compiled-in table in this build: pass --file BUNDLE.js");
@@ -166,6 +176,7 @@ int main(int argc, char** argv) {
       {"stored_bytes", stored.size()},
       {"decoded_bytes", decoded_size},
       {"iterations", iterations},
+      {"heap", warm_heap ? "warm" : "default"},
       {"get_median_ms", mg},
       {"oneshot_median_ms", mo},
       {"ratio", mg / mo},
@@ -175,7 +186,8 @@ int main(int argc, char** argv) {
   if (json) {
     std::printf("%s\n", out.dump().c_str());
   } else {
-    std::printf("asset_decode: %s from %s\n", std::string(path).c_str(), source.c_str());
+    std::printf("asset_decode: %s from %s, %s heap\n", std::string(path).c_str(), source.c_str(),
+                warm_heap ? "warm" : "default");
     std::printf("  stored %zu bytes, decoded %zu bytes\n", stored.size(), decoded_size);
     std::printf("  Assets::get          %8.3f ms (median of %d)\n", mg, iterations);
     std::printf("  one-shot decompress  %8.3f ms\n", mo);

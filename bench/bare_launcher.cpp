@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "page_assets.hpp"
+#include "context.hpp"
 #include "rtt_page.hpp"
 
 namespace {
@@ -44,7 +44,7 @@ void finish(WebKitURISchemeRequest* request, shell::Bytes bytes, const char* typ
 
 // Exact path, else the entry page, so every route of the page comes back to it.
 void serve_dashboard(WebKitURISchemeRequest* request, gpointer) {
-  const shell::Assets& table = bench::page_assets();
+  static const shell::Assets table = quorva::generated::assets();
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (path.empty() || path == "/") path = "/index.html";
   auto bytes = table.get(path);
