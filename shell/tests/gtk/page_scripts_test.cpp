@@ -1,0 +1,108 @@
+// The page scripts the shell injects: the bridge first, then each plugin's,
+// in registration order, only into application pages.
+#include "fixture.hpp"
+#include "shell/plugins.hpp"
+
+namespace gtktest {
+namespace {
+
+using Json = nlohmann::json;
+
+void count_signal(gpointer counter) {
+  ++*static_cast<int*>(counter);
+}
+
+shell::Plugin scripted(std::string name, std::string_view script) {
+  shell::Plugin p;
+  p.name = std::move(name);
+  p.page_script = script;
+  return p;
+}
+
+class PageScriptTest : public AppTest {};
+
+TEST_F(PageScriptTest, BridgeComesFirstThenPluginsInOrderOnlyOnApplicationPages) {
+  static constexpr std::string_view a =
+      "window.order = (window.order || []).concat(['a:' + typeof window.__QUORVA_BRIDGE__]);";
+  static constexpr std::string_view b = "window.order = (window.order || []).concat(['b']);";
+  start(context(), {scripted("a", a), scripted("none", ""), scripted("b", b)});
+  wait_loaded(view());
+  // Both ran before the page's own inline script.
+  EXPECT_EQ(run_js(view(), "return {order: window.order, inline: window.inlineRan};"),
+            Json({{"order", {"a:object", "b"}}, {"inline", true}}));
+
+  webkit_web_view_load_html(view(), "<p>other</p>", "http://example.invalid/");
+  wait_loaded(view());
+  EXPECT_EQ(run_js(view(), "return [typeof window.order, typeof window.__QUORVA_BRIDGE__];"),
+            Json({"undefined", "undefined"}));
+}
+
+TEST_F(PageScriptTest, IframesGetNoBridge) {
+  start(context());
+  wait_loaded(view());
+  const Json r = run_js(view(),
+                        "const f = document.createElement('iframe');"
+                        "f.src = '/docs';"
+                        "await new Promise(r => { f.onload = r; document.body.appendChild(f); });"
+                        "return typeof f.contentWindow.__QUORVA_BRIDGE__;");
+  EXPECT_EQ(r, "undefined");
+}
+
+class PluginScriptTest : public AppTest {
+ protected:
+  void SetUp() override {
+    start(context(), {shell::plugins::shell(), shell::plugins::fs(), shell::plugins::dialog(),
+                      shell::plugins::store()});
+    wait_loaded(view());
+    g_signal_connect_swapped(view(), "script-dialog", G_CALLBACK(count_signal), &dialogs);
+    g_signal_connect_swapped(view(), "create", G_CALLBACK(count_signal), &new_views);
+  }
+  int dialogs = 0;
+  int new_views = 0;
+};
+
+TEST_F(PluginScriptTest, AlertShowsNothingAndConfirmRejects) {
+  const Json r = run_js(view(),
+                        "const shown = window.alert('hello');"
+                        "let confirmed;"
+                        "try { confirmed = {ok: true, value: await window.confirm('sure?')}; }"
+                        "catch (e) { confirmed = {ok: false, error: e}; }"
+                        "return {alert: shown === undefined ? 'undefined' : shown, confirmed};");
+  EXPECT_EQ(
+      r, Json({{"alert", "undefined"},
+               {"confirmed",
+                {{"ok", false}, {"error", "Command plugin:dialog|confirm not allowed by ACL"}}}}));
+  run_js(view(), "return true;");
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(handler.calls->empty());
+}
+
+TEST_F(PluginScriptTest, ABlankHttpsLinkOpensNothingAndDoesNotNavigate) {
+  int decisions = 0;
+  g_signal_connect_swapped(view(), "decide-policy", G_CALLBACK(count_signal), &decisions);
+  const Json r = run_js(view(),
+                        "const a = document.createElement('a');"
+                        "a.href = 'https://example.com/'; a.target = '_blank';"
+                        "a.innerHTML = '<span id=\"inner\">open</span>';"
+                        "document.body.appendChild(a);"
+                        "const click = new MouseEvent('click', {bubbles: true, cancelable: true});"
+                        "document.getElementById('inner').dispatchEvent(click);"
+                        "return click.defaultPrevented;");
+  EXPECT_EQ(r, true) << "the shell plugin takes the click";
+  // Round trips through the page: a navigation or new window would have been asked for by now.
+  for (int i = 0; i < 3; ++i) run_js(view(), "await new Promise(r => setTimeout(r, 0)); return 1;");
+  EXPECT_STREQ(webkit_web_view_get_uri(view()), "quorva://localhost/");
+  EXPECT_EQ(decisions, 0);
+  EXPECT_EQ(new_views, 0);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(handler.calls->empty());
+
+  // A link of the page's own is left alone, and its navigation is asked for.
+  run_js(view(),
+         "const a = document.createElement('a'); a.href = '/docs';"
+         "document.body.appendChild(a); a.click(); return 1;");
+  spin_until([&] { return decisions > 0; });
+}
+
+}  // namespace
+}  // namespace gtktest

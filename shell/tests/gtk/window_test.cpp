@@ -1,0 +1,229 @@
+// Window operations on a real X screen without a window manager, in physical pixels.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "fixture.hpp"
+// Xlib's macros clash with GoogleTest's names, so it comes last.
+#include <gdk/gdkx.h>
+
+extern char** environ;
+
+namespace gtktest {
+namespace {
+
+using shell::PhysicalPosition;
+using shell::PhysicalSize;
+using shell::WindowEvent;
+using shell::WindowEventKind;
+
+// The X screen with-xvfb starts.
+constexpr PhysicalSize k_screen{1366, 768};
+
+struct Events {
+  std::vector<WindowEvent> seen;
+  bool has(WindowEventKind kind) const {
+    return std::ranges::any_of(seen, [&](const auto& e) { return e.kind == kind; });
+  }
+  bool moved_to(PhysicalPosition p) const {
+    return std::ranges::any_of(
+        seen, [&](const auto& e) { return e.kind == WindowEventKind::moved && e.position == p; });
+  }
+  bool resized_to(PhysicalSize s) const {
+    return std::ranges::any_of(
+        seen, [&](const auto& e) { return e.kind == WindowEventKind::resized && e.size == s; });
+  }
+};
+
+class WindowTest : public AppTest {
+ protected:
+  void subscribe(Events& events) {
+    ASSERT_TRUE(
+        window()->on_window_event([&events](const WindowEvent& e) { events.seen.push_back(e); }));
+  }
+};
+
+TEST_F(WindowTest, AHiddenWindowIsRealizedWithItsDeclaredValues) {
+  start(context());
+  auto w = window();
+  GtkWindow* gw = w->gtk_window();
+  EXPECT_TRUE(gtk_widget_get_realized(GTK_WIDGET(gw)));
+  EXPECT_FALSE(gtk_widget_get_mapped(GTK_WIDGET(gw)));
+  EXPECT_STREQ(gtk_window_get_title(gw), "Quorva Test");
+  EXPECT_TRUE(gtk_window_get_resizable(gw));
+  EXPECT_TRUE(gtk_window_get_decorated(gw));
+  GdkPixbuf* icon = gtk_window_get_icon(gw);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(icon), 2);
+
+  EXPECT_EQ(w->label(), "main");
+  EXPECT_EQ(w->is_maximized(), false);
+  EXPECT_EQ(w->is_fullscreen(), false);
+  EXPECT_EQ(w->inner_size(), (PhysicalSize{640, 480}));
+  EXPECT_EQ(w->outer_size(), (PhysicalSize{640, 480}));
+  for (const auto& monitor : {w->current_monitor(), w->primary_monitor()}) {
+    ASSERT_TRUE(monitor && monitor->has_value());
+    EXPECT_EQ((*monitor)->work_position, (PhysicalPosition{0, 0}));
+    EXPECT_EQ((*monitor)->work_size, k_screen);
+    EXPECT_EQ((*monitor)->scale_factor, 1.0);
+  }
+  EXPECT_EQ(app->get_window("main"), w);
+  EXPECT_EQ(app->get_window("other"), nullptr);
+}
+
+TEST_F(WindowTest, FittedBeforeShowingItAppearsAtTheNewSizeAndPlace) {
+  start(context());
+  auto w = window();
+  Events events;
+  subscribe(events);
+  ASSERT_TRUE(w->set_min_size({300, 200}));
+  ASSERT_TRUE(w->set_size({500, 400}));
+  EXPECT_EQ(w->inner_size(), (PhysicalSize{500, 400})) << "a pending resize counts before mapping";
+  ASSERT_TRUE(w->set_position({100, 50}));
+  ASSERT_TRUE(w->show());
+  spin_until([&] { return events.moved_to({100, 50}) && events.resized_to({500, 400}); });
+  EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(w->gtk_window())));
+  EXPECT_EQ(w->inner_size(), (PhysicalSize{500, 400}));
+  EXPECT_EQ(w->outer_size(), (PhysicalSize{500, 400})) << "no window manager, no frame";
+  for (const auto& e : events.seen)
+    EXPECT_NE(e.size, (PhysicalSize{640, 480})) << "never at the declared size";
+}
+
+TEST_F(WindowTest, AShownWindowResizesMovesAndKeepsItsMinimum) {
+  start(context({window_spec("main", true)}));
+  auto w = window();
+  Events events;
+  subscribe(events);
+  spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(w->gtk_window())); });
+  ASSERT_TRUE(w->set_size({700, 300}));
+  spin_until([&] { return events.resized_to({700, 300}); });
+  ASSERT_TRUE(w->set_position({-20, 30}));
+  spin_until([&] { return events.moved_to({-20, 30}); });
+
+  // The declared minimum is 320 x 240; a new minimum replaces it.
+  ASSERT_TRUE(w->set_size({100, 100}));
+  spin_until([&] { return events.resized_to({320, 240}); });
+  ASSERT_TRUE(w->set_min_size({400, 350}));
+  ASSERT_TRUE(w->set_size({100, 100}));
+  spin_until([&] { return events.resized_to({400, 350}); });
+  EXPECT_EQ(w->inner_size(), (PhysicalSize{400, 350}));
+}
+
+TEST_F(WindowTest, EveryHandlerHearsEachEventAndAClosedWindowAnswersWithErrors) {
+  int closed = 0;
+  start(context({window_spec("main", true), window_spec("second", false)}));
+  state().on_last_window_closed = [&] { ++closed; };
+  auto w = window();
+  Events first, second;
+  subscribe(first);
+  subscribe(second);
+  ASSERT_TRUE(w->set_position({40, 40}));
+  spin_until([&] { return first.moved_to({40, 40}) && second.moved_to({40, 40}); });
+  EXPECT_FALSE(w->on_window_event(nullptr));
+
+  w->close();
+  EXPECT_EQ(app->get_window("main"), nullptr);
+  EXPECT_EQ(closed, 0) << "another window is still open";
+  const std::string closed_text = "window main is closed";
+  EXPECT_EQ(w->inner_size().error().message, closed_text);
+  EXPECT_EQ(w->outer_size().error().message, closed_text);
+  EXPECT_EQ(w->is_maximized().error().message, closed_text);
+  EXPECT_EQ(w->current_monitor().error().message, closed_text);
+  EXPECT_EQ(w->primary_monitor().error().message, closed_text);
+  EXPECT_EQ(w->set_size({1, 1}).error().message, closed_text);
+  EXPECT_EQ(w->set_min_size({1, 1}).error().message, closed_text);
+  EXPECT_EQ(w->set_position({1, 1}).error().message, closed_text);
+  EXPECT_EQ(w->show().error().message, closed_text);
+  EXPECT_EQ(w->on_window_event([](const WindowEvent&) {}).error().message, closed_text);
+
+  window("second")->close();
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_F(WindowTest, AtScaleTwoEverySizeIsInPhysicalPixels) {
+  if (gdk_display_get_default()) GTEST_SKIP() << "GDK_SCALE is read when GTK starts";
+  setenv("GDK_SCALE", "2", 1);
+  start(context());
+  auto w = window();
+  EXPECT_EQ(w->inner_size(), (PhysicalSize{1280, 960}));
+  auto monitor = w->current_monitor();
+  ASSERT_TRUE(monitor && monitor->has_value());
+  EXPECT_EQ((*monitor)->work_size, k_screen);
+  EXPECT_EQ((*monitor)->scale_factor, 2.0);
+
+  Events events;
+  subscribe(events);
+  ASSERT_TRUE(w->set_min_size({200, 200}));
+  ASSERT_TRUE(w->set_size({800, 600}));
+  ASSERT_TRUE(w->set_position({200, 100}));
+  ASSERT_TRUE(w->show());
+  spin_until([&] { return events.moved_to({200, 100}) && events.resized_to({800, 600}); });
+  EXPECT_EQ(w->outer_size(), (PhysicalSize{800, 600}));
+}
+
+// An XSETTINGS daemon of the test's own, so the screen's scale can change under the window.
+class XSettings {
+ public:
+  explicit XSettings(int scale) {
+    char dir[] = "/tmp/h4-xsettings-XXXXXX";
+    path_ = std::string(mkdtemp(dir)) + "/xsettingsd.conf";
+    write(scale);
+    const std::string arg = "--config=" + path_;
+    char* argv[] = {const_cast<char*>("xsettingsd"), const_cast<char*>(arg.c_str()), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "xsettingsd", &files, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&files);
+  }
+  ~XSettings() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::remove(path_.c_str());
+  }
+  bool running() const { return pid_ > 0; }
+  void set_scale(int scale) {
+    write(scale);
+    kill(pid_, SIGHUP);  // xsettingsd rereads its file
+  }
+
+ private:
+  void write(int scale) { std::ofstream(path_) << "Gdk/WindowScalingFactor " << scale << "\n"; }
+  std::string path_;
+  pid_t pid_ = -1;
+};
+
+bool settings_manager_present() {
+  Display* x = gdk_x11_get_default_xdisplay();
+  return XGetSelectionOwner(x, XInternAtom(x, "_XSETTINGS_S0", False)) != None;
+}
+
+TEST_F(WindowTest, AScaleChangeOfTheScreenReachesTheHandlers) {
+  if (gdk_display_get_default())
+    GTEST_SKIP() << "the scale must come from XSETTINGS from the start";
+  XSettings xsettings(1);
+  ASSERT_TRUE(xsettings.running());
+  start(context({window_spec("main", true)}));
+  spin_until(settings_manager_present);
+  auto w = window();
+  Events events;
+  subscribe(events);
+  spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(w->gtk_window())); });
+  xsettings.set_scale(2);
+  spin_until([&] { return events.has(WindowEventKind::scale_factor_changed); });
+  const auto it =
+      std::ranges::find(events.seen, WindowEventKind::scale_factor_changed, &WindowEvent::kind);
+  EXPECT_EQ(it->scale_factor, 2.0);
+  EXPECT_EQ(w->inner_size(), (PhysicalSize{1280, 960}));
+  EXPECT_EQ(w->current_monitor().value()->scale_factor, 2.0);
+}
+
+}  // namespace
+}  // namespace gtktest

@@ -1,0 +1,94 @@
+// Window operations under a real window manager (openbox), with real frames.
+#include "fixture.hpp"
+
+namespace gtktest {
+namespace {
+
+using shell::PhysicalPosition;
+using shell::PhysicalSize;
+using shell::WindowEvent;
+using shell::WindowEventKind;
+
+GdkRectangle frame_of(GtkWindow* window) {
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)), &frame);
+  return frame;
+}
+
+class WmWindowTest : public AppTest {
+ protected:
+  std::vector<WindowEvent> events;
+  void subscribe() {
+    ASSERT_TRUE(window()->on_window_event([this](const WindowEvent& e) { events.push_back(e); }));
+  }
+  bool mapped() { return gtk_widget_get_mapped(GTK_WIDGET(window()->gtk_window())); }
+  bool framed() {
+    auto outer = window()->outer_size();
+    auto inner = window()->inner_size();
+    return outer && inner && outer->height > inner->height;
+  }
+};
+
+TEST_F(WmWindowTest, APlacedWindowHasItsFrameCornerWhereItWasPut) {
+  start(context());
+  auto w = window();
+  EXPECT_EQ(w->outer_size().value(), w->inner_size().value()) << "no frame before mapping";
+  subscribe();
+  ASSERT_TRUE(w->set_size({600, 400}));
+  ASSERT_TRUE(w->set_position({200, 100}));
+  ASSERT_TRUE(w->show());
+  // GTK learns of its new size from the server a little after the frame is up.
+  spin_until([&] {
+    return mapped() && framed() && w->inner_size().value() == PhysicalSize{600, 400};
+  });
+  spin_until([&] {
+    const GdkRectangle f = frame_of(w->gtk_window());
+    return f.x == 200 && f.y == 100;
+  });
+  const PhysicalSize outer = *w->outer_size();
+  const GdkRectangle f = frame_of(w->gtk_window());
+  EXPECT_EQ(outer, (PhysicalSize{static_cast<std::uint32_t>(f.width),
+                                 static_cast<std::uint32_t>(f.height)}));
+  EXPECT_GT(outer.height, 400u) << "a title bar";
+
+  // The client area sits inside the frame, below its title bar.
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(w->gtk_window())), &x, &y);
+  EXPECT_GE(x, 200);
+  EXPECT_GT(y, 100);
+  for (const auto& e : events)
+    EXPECT_NE(e.size, (PhysicalSize{640, 480})) << "never at the declared size";
+}
+
+TEST_F(WmWindowTest, MovingAShownWindowPlacesTheFrameAndReportsIt) {
+  start(context({window_spec("main", true)}));
+  subscribe();
+  spin_until([&] { return mapped() && framed(); });
+  ASSERT_TRUE(window()->set_position({300, 150}));
+  spin_until([&] {
+    return std::ranges::any_of(events, [](const WindowEvent& e) {
+      return e.kind == WindowEventKind::moved && e.position == PhysicalPosition{300, 150};
+    });
+  });
+  const GdkRectangle f = frame_of(window()->gtk_window());
+  EXPECT_EQ(f.x, 300);
+  EXPECT_EQ(f.y, 150);
+}
+
+TEST_F(WmWindowTest, MaximizedAndFullscreenAreReadFromTheWindowState) {
+  start(context({window_spec("main", true)}));
+  spin_until([&] { return mapped(); });
+  auto w = window();
+  EXPECT_EQ(w->is_maximized(), false);
+  gtk_window_maximize(w->gtk_window());
+  spin_until([&] { return w->is_maximized().value_or(false); });
+  EXPECT_EQ(w->is_fullscreen(), false);
+  gtk_window_fullscreen(w->gtk_window());
+  spin_until([&] { return w->is_fullscreen().value_or(false); });
+  auto monitor = w->current_monitor();
+  ASSERT_TRUE(monitor && monitor->has_value());
+  EXPECT_EQ((*monitor)->work_size, (PhysicalSize{1366, 768})) << "openbox here has no panels";
+}
+
+}  // namespace
+}  // namespace gtktest
