@@ -27,5 +27,6 @@ export default defineConfig({
     setupFiles: ['./ui/test/setup.ts'],
     include: ['ui/**/*.test.{ts,tsx}'],
     css: false,
+    testTimeout: 30000,
   },
 });

@@ -1,18 +1,26 @@
-import { StrictMode, useEffect, useState } from 'react';
+import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { invokeCommand } from './bridge';
+import { BrowserRouter } from 'react-router-dom';
+import App from 'antd/es/app';
+import ConfigProvider from 'antd/es/config-provider';
+import zhCN from 'antd/es/locale/zh_CN';
+import { AppLayout } from './AppLayout';
+import { appTheme } from './theme';
 import './styles.css';
 
-function Greeting() {
-  const [greeting, setGreeting] = useState('');
-  useEffect(() => {
-    invokeCommand<string>('greet', { name: 'Quorva User' }).then(setGreeting, () => {});
-  }, []);
-  return <h3>{greeting}</h3>;
+const container = document.getElementById('root');
+if (!container) {
+  throw new Error('Quorva Desktop: the document has no #root element');
 }
 
-createRoot(document.getElementById('root')!).render(
+createRoot(container).render(
   <StrictMode>
-    <Greeting />
+    <ConfigProvider locale={zhCN} theme={appTheme}>
+      <App>
+        <BrowserRouter>
+          <AppLayout />
+        </BrowserRouter>
+      </App>
+    </ConfigProvider>
   </StrictMode>,
 );

@@ -1,7 +1,44 @@
 import '@testing-library/jest-dom/vitest';
-import { afterEach } from 'vitest';
-import { cleanup } from '@testing-library/react';
+import { afterEach, vi } from 'vitest';
+import { act, cleanup } from '@testing-library/react';
+import message from 'antd/es/message';
+
+// jsdom lacks a few browser pieces that Ant Design relies on.
+if (!window.matchMedia) {
+  Object.defineProperty(window, 'matchMedia', {
+    writable: true,
+    value: (query: string) => ({
+      matches: false,
+      media: query,
+      onchange: null,
+      addListener: () => {},
+      removeListener: () => {},
+      addEventListener: () => {},
+      removeEventListener: () => {},
+      dispatchEvent: () => false,
+    }),
+  });
+}
+
+if (!('ResizeObserver' in window)) {
+  class ResizeObserverStub {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  }
+  Object.defineProperty(window, 'ResizeObserver', { writable: true, value: ResizeObserverStub });
+}
+
+// jsdom throws "Not implemented" for pseudo-element styles (scroll bar measurement).
+const computedStyle = window.getComputedStyle.bind(window);
+window.getComputedStyle = (element: Element, pseudo?: string | null) =>
+  pseudo ? computedStyle(element) : computedStyle(element);
 
 afterEach(() => {
   cleanup();
+  act(() => {
+    message.destroy();
+  });
+  delete window.__QUORVA_BRIDGE__;
+  vi.useRealTimers();
 });

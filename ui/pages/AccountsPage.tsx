@@ -1,0 +1,166 @@
+import { useState } from 'react';
+import Button from 'antd/es/button';
+import Card from 'antd/es/card';
+import Form from 'antd/es/form';
+import Input from 'antd/es/input';
+import message from 'antd/es/message';
+import Modal from 'antd/es/modal';
+import Select from 'antd/es/select';
+import Space from 'antd/es/space';
+import Table from 'antd/es/table';
+import type { ColumnsType } from 'antd/es/table';
+import Tag from 'antd/es/tag';
+import { DeleteOutlined, SyncOutlined } from '@ant-design/icons';
+import { PageHeader } from '../PageHeader';
+
+export type AccountPlatform = 'amazon' | 'walmart' | 'ebay';
+export type AccountStatus = 'connected' | 'disconnected' | 'error';
+
+export interface SellerAccount {
+  id: string;
+  name: string;
+  platform: AccountPlatform;
+  merchantId: string;
+  marketplace: string;
+  status: AccountStatus;
+  lastSync: string | null;
+}
+
+interface AccountFormValues {
+  name: string;
+  platform: AccountPlatform;
+  merchantId: string;
+  marketplace: string;
+}
+
+const platformOptions = [
+  { label: 'Amazon', value: 'amazon' },
+  { label: 'Walmart', value: 'walmart' },
+  { label: 'eBay', value: 'ebay' },
+];
+
+const platformColors: Record<string, string> = {
+  amazon: 'orange',
+  walmart: 'blue',
+  ebay: 'green',
+};
+
+const statusColors: Record<string, string> = {
+  connected: 'success',
+  disconnected: 'default',
+  error: 'error',
+};
+
+// Amazon marketplace identifiers, offered whatever the platform.
+const marketplaceOptions = [
+  { label: '美国 (US)', value: 'ATVPDKIKX0DER' },
+  { label: '英国 (UK)', value: 'A1F83G8C2ARO7P' },
+  { label: '德国 (DE)', value: 'A1PA6795UKMFR9' },
+  { label: '日本 (JP)', value: 'A1VC38T7YXB528' },
+];
+
+const columns: ColumnsType<SellerAccount> = [
+  { title: '名称', dataIndex: 'name', key: 'name' },
+  { title: '商户ID', dataIndex: 'merchantId', key: 'merchantId' },
+  {
+    title: '平台',
+    dataIndex: 'platform',
+    key: 'platform',
+    render: (platform: string) => <Tag color={platformColors[platform]}>{platform.toUpperCase()}</Tag>,
+  },
+  { title: '市场', dataIndex: 'marketplace', key: 'marketplace' },
+  {
+    title: '状态',
+    dataIndex: 'status',
+    key: 'status',
+    render: (status: string) => <Tag color={statusColors[status]}>{status}</Tag>,
+  },
+  {
+    title: '上次同步',
+    dataIndex: 'lastSync',
+    key: 'lastSync',
+    render: (lastSync: string | null) => lastSync || '-',
+  },
+  {
+    title: '操作',
+    key: 'actions',
+    render: () => (
+      <Space>
+        <Button type="link" size="small" icon={<SyncOutlined />}>
+          同步
+        </Button>
+        <Button type="link" size="small" danger icon={<DeleteOutlined />}>
+          删除
+        </Button>
+      </Space>
+    ),
+  },
+];
+
+export function AccountsPage() {
+  const [accounts, setAccounts] = useState<SellerAccount[]>([]);
+  const [dialogOpen, setDialogOpen] = useState(false);
+  const [form] = Form.useForm<AccountFormValues>();
+
+  const addAccount = (values: AccountFormValues) => {
+    const account: SellerAccount = {
+      id: String(Date.now()),
+      name: values.name,
+      platform: values.platform,
+      merchantId: values.merchantId,
+      marketplace: values.marketplace,
+      status: 'disconnected',
+      lastSync: null,
+    };
+    setAccounts((previous) => [...previous, account]);
+    setDialogOpen(false);
+    form.resetFields();
+    message.success('账号添加成功');
+  };
+
+  return (
+    <div>
+      <PageHeader title="账号管理" action={{ label: '添加账号', onClick: () => setDialogOpen(true) }} />
+
+      <Card>
+        <Table<SellerAccount>
+          rowKey="id"
+          columns={columns}
+          dataSource={accounts}
+          locale={{ emptyText: '暂无账号，点击"添加账号"开始' }}
+        />
+      </Card>
+
+      {/* Content is created on first open and kept while hidden, typed values included. */}
+      <Modal title="添加账号" open={dialogOpen} footer={null} onCancel={() => setDialogOpen(false)}>
+        <Form<AccountFormValues>
+          form={form}
+          layout="vertical"
+          initialValues={{ platform: 'amazon' }}
+          onFinish={addAccount}
+        >
+          <Form.Item name="name" label="账号名称" rules={[{ required: true, message: '请输入账号名称' }]}>
+            <Input placeholder="请输入账号名称" />
+          </Form.Item>
+          <Form.Item name="platform" label="平台" rules={[{ required: true, message: '请选择平台' }]}>
+            <Select options={platformOptions} />
+          </Form.Item>
+          <Form.Item name="merchantId" label="商户ID" rules={[{ required: true, message: '请输入商户ID' }]}>
+            <Input placeholder="请输入商户ID" />
+          </Form.Item>
+          <Form.Item name="marketplace" label="市场" rules={[{ required: true, message: '请选择市场' }]}>
+            <Select placeholder="请选择市场" options={marketplaceOptions} />
+          </Form.Item>
+          <Form.Item>
+            <Space>
+              <Button type="primary" htmlType="submit">
+                添加
+              </Button>
+              <Button onClick={() => setDialogOpen(false)}>取消</Button>
+            </Space>
+          </Form.Item>
+        </Form>
+      </Modal>
+    </div>
+  );
+}

@@ -1,0 +1,137 @@
+import { useState } from 'react';
+import Button from 'antd/es/button';
+import Card from 'antd/es/card';
+import Empty from 'antd/es/empty';
+import Input from 'antd/es/input';
+import List from 'antd/es/list';
+import Space from 'antd/es/space';
+import Tag from 'antd/es/tag';
+import Typography from 'antd/es/typography';
+import { GlobalOutlined, PlayCircleOutlined, StopOutlined } from '@ant-design/icons';
+import { PageHeader } from '../PageHeader';
+
+export type SessionStatus = 'idle' | 'running' | 'stopped';
+
+export interface BrowserSession {
+  id: string;
+  name: string;
+  status: SessionStatus;
+  url: string | null;
+  proxy: string | null;
+}
+
+const statusColors: Record<string, string> = {
+  idle: 'default',
+  running: 'success',
+  stopped: 'error',
+};
+
+const playwrightFeatures = [
+  '多浏览器支持 (Chromium, Firefox, WebKit)',
+  '代理配置和切换',
+  '指纹浏览器模拟',
+  '自动化脚本执行',
+  '页面截图和录制',
+];
+
+function SessionDescription({ session }: { session: BrowserSession }) {
+  return (
+    <>
+      <Typography.Text type="secondary">{`URL: ${session.url || '未启动'}`}</Typography.Text>
+      {session.proxy && (
+        <Typography.Text type="secondary" style={{ marginLeft: 16 }}>
+          {`代理: ${session.proxy}`}
+        </Typography.Text>
+      )}
+    </>
+  );
+}
+
+export function BrowserPage() {
+  const [sessions, setSessions] = useState<BrowserSession[]>([]);
+  const [quickUrl, setQuickUrl] = useState('https://www.amazon.com');
+
+  const createSession = () => {
+    setSessions((previous) => [
+      ...previous,
+      { id: String(Date.now()), name: `Browser ${previous.length + 1}`, status: 'idle', url: null, proxy: null },
+    ]);
+  };
+
+  // A session takes the quick-launch address as it stands at the moment it starts.
+  const startSession = (id: string) => {
+    const url = quickUrl;
+    setSessions((previous) =>
+      previous.map((session) => (session.id === id ? { ...session, status: 'running', url } : session)),
+    );
+  };
+
+  const stopSession = (id: string) => {
+    setSessions((previous) =>
+      previous.map((session) => (session.id === id ? { ...session, status: 'stopped' } : session)),
+    );
+  };
+
+  const sessionAction = (session: BrowserSession) =>
+    session.status === 'running' ? (
+      <Button type="link" danger icon={<StopOutlined />} onClick={() => stopSession(session.id)}>
+        停止
+      </Button>
+    ) : (
+      <Button type="link" icon={<PlayCircleOutlined />} onClick={() => startSession(session.id)}>
+        启动
+      </Button>
+    );
+
+  return (
+    <div>
+      <PageHeader title="浏览器管理" action={{ label: '新建会话', onClick: createSession }} />
+
+      <Card title="快速启动" style={{ marginBottom: 16 }}>
+        <Space.Compact style={{ width: '100%' }}>
+          <Input
+            prefix={<GlobalOutlined />}
+            placeholder="输入 URL"
+            value={quickUrl}
+            onChange={(event) => setQuickUrl(event.target.value)}
+          />
+          <Button type="primary">打开</Button>
+        </Space.Compact>
+      </Card>
+
+      <Card title="浏览器会话">
+        {sessions.length === 0 ? (
+          <Empty description="暂无浏览器会话" />
+        ) : (
+          <List<BrowserSession>
+            rowKey="id"
+            dataSource={sessions}
+            renderItem={(session) => (
+              <List.Item actions={[sessionAction(session)]}>
+                <List.Item.Meta
+                  avatar={<GlobalOutlined style={{ fontSize: 24 }} />}
+                  title={
+                    <Space>
+                      {session.name}
+                      <Tag color={statusColors[session.status]}>{session.status}</Tag>
+                    </Space>
+                  }
+                  description={<SessionDescription session={session} />}
+                />
+              </List.Item>
+            )}
+          />
+        )}
+      </Card>
+
+      <Card title="Playwright 集成说明" style={{ marginTop: 16 }}>
+        <Typography.Paragraph>浏览器自动化功能基于 Playwright 实现，支持以下特性：</Typography.Paragraph>
+        <ul>
+          {playwrightFeatures.map((feature) => (
+            <li key={feature}>{feature}</li>
+          ))}
+        </ul>
+      </Card>
+    </div>
+  );
+}

@@ -1,0 +1,151 @@
+import { useState } from 'react';
+import Button from 'antd/es/button';
+import Card from 'antd/es/card';
+import Form from 'antd/es/form';
+import InputNumber from 'antd/es/input-number';
+import Modal from 'antd/es/modal';
+import Progress from 'antd/es/progress';
+import Select from 'antd/es/select';
+import Space from 'antd/es/space';
+import Table from 'antd/es/table';
+import type { ColumnsType } from 'antd/es/table';
+import Tag from 'antd/es/tag';
+import { PauseCircleOutlined, PlayCircleOutlined } from '@ant-design/icons';
+import { PageHeader } from '../PageHeader';
+
+export type TaskType = 'asin_detail' | 'review' | 'seller' | 'keyword';
+export type TaskStatus = 'pending' | 'running' | 'completed' | 'failed';
+
+export interface CollectionTask {
+  id: string;
+  type: TaskType;
+  status: TaskStatus;
+  progress: number;
+  total: number;
+  createdAt: string;
+}
+
+interface TaskFormValues {
+  type: TaskType;
+  total: number;
+}
+
+const taskTypeOptions: { label: string; value: TaskType }[] = [
+  { label: 'ASIN 详情采集', value: 'asin_detail' },
+  { label: '评论采集', value: 'review' },
+  { label: '卖家信息采集', value: 'seller' },
+  { label: '关键词排名', value: 'keyword' },
+];
+
+const statusColors: Record<string, string> = {
+  pending: 'default',
+  running: 'processing',
+  completed: 'success',
+  failed: 'error',
+};
+
+export function taskTypeLabel(type: string): string {
+  return taskTypeOptions.find((option) => option.value === type)?.label ?? type;
+}
+
+// Divide first, then scale: 29 of 200 gives 14.499999999999998 and so 14.
+// Math.round rounds halves up, so 1 of 8 gives 13.
+export function progressPercent(progress: number, total: number): number {
+  return total > 0 ? Math.round((progress / total) * 100) : 0;
+}
+
+function TaskProgress({ task }: { task: CollectionTask }) {
+  return (
+    <Progress
+      percent={progressPercent(task.progress, task.total)}
+      size="small"
+      status={task.status === 'failed' ? 'exception' : undefined}
+    />
+  );
+}
+
+function TaskAction({ task }: { task: CollectionTask }) {
+  if (task.status === 'pending') {
+    return (
+      <Button type="link" size="small" icon={<PlayCircleOutlined />}>
+        开始
+      </Button>
+    );
+  }
+  if (task.status === 'running') {
+    return (
+      <Button type="link" size="small" icon={<PauseCircleOutlined />}>
+        暂停
+      </Button>
+    );
+  }
+  return null;
+}
+
+const columns: ColumnsType<CollectionTask> = [
+  { title: '任务类型', dataIndex: 'type', key: 'type', render: (type: string) => taskTypeLabel(type) },
+  {
+    title: '状态',
+    dataIndex: 'status',
+    key: 'status',
+    render: (status: string) => <Tag color={statusColors[status]}>{status}</Tag>,
+  },
+  { title: '进度', key: 'progress', render: (_, task) => <TaskProgress task={task} /> },
+  { title: '创建时间', dataIndex: 'createdAt', key: 'createdAt' },
+  { title: '操作', key: 'actions', render: (_, task) => <TaskAction task={task} /> },
+];
+
+// The table renders every status, though this release only ever creates "pending" tasks.
+export function TaskTable({ tasks }: { tasks: CollectionTask[] }) {
+  return <Table<CollectionTask> rowKey="id" columns={columns} dataSource={tasks} locale={{ emptyText: '暂无任务' }} />;
+}
+
+export function TaskCenterPage() {
+  const [tasks, setTasks] = useState<CollectionTask[]>([]);
+  const [dialogOpen, setDialogOpen] = useState(false);
+  const [form] = Form.useForm<TaskFormValues>();
+
+  const createTask = (values: TaskFormValues) => {
+    const task: CollectionTask = {
+      id: String(Date.now()),
+      type: values.type,
+      status: 'pending',
+      progress: 0,
+      total: values.total,
+      createdAt: new Date().toLocaleString(),
+    };
+    setTasks((previous) => [task, ...previous]);
+    setDialogOpen(false);
+    form.resetFields();
+  };
+
+  return (
+    <div>
+      <PageHeader title="任务中心" action={{ label: '创建任务', onClick: () => setDialogOpen(true) }} />
+
+      <Card>
+        <TaskTable tasks={tasks} />
+      </Card>
+
+      {/* Content is created on first open and kept while hidden, entered values included. */}
+      <Modal title="创建任务" open={dialogOpen} footer={null} onCancel={() => setDialogOpen(false)}>
+        <Form<TaskFormValues> form={form} layout="vertical" initialValues={{ total: 100 }} onFinish={createTask}>
+          <Form.Item name="type" label="任务类型" rules={[{ required: true, message: '请选择任务类型' }]}>
+            <Select placeholder="请选择任务类型" options={taskTypeOptions} />
+          </Form.Item>
+          <Form.Item name="total" label="目标数量" rules={[{ required: true, message: '请输入目标数量' }]}>
+            <InputNumber min={1} max={10000} style={{ width: '100%' }} />
+          </Form.Item>
+          <Form.Item>
+            <Space>
+              <Button type="primary" htmlType="submit">
+                创建
+              </Button>
+              <Button onClick={() => setDialogOpen(false)}>取消</Button>
+            </Space>
+          </Form.Item>
+        </Form>
+      </Modal>
+    </div>
+  );
+}

@@ -1,0 +1,31 @@
+import type { ThemeConfig } from 'antd/es/config-provider';
+
+// No algorithm: Ant Design's default light algorithm derives the rest.
+export const appTheme: ThemeConfig = {
+  token: {
+    colorPrimary: '#526985',
+    colorInfo: '#526985',
+    colorSuccess: '#287353',
+    colorWarning: '#895E19',
+    colorError: '#B13E46',
+    colorText: '#242C35',
+    colorTextSecondary: '#5E6C79',
+    colorBgLayout: '#F3F4F5',
+    colorBgContainer: '#FFFFFF',
+    colorBorder: '#DBE0E4',
+    borderRadius: 8,
+  },
+  components: {
+    Menu: {
+      itemSelectedBg: '#E9EEF4',
+      itemSelectedColor: '#354D69',
+      itemBg: '#F8F9FA',
+    },
+    // The sider keeps its dark theme; these make it light grey.
+    Layout: {
+      siderBg: '#F8F9FA',
+      triggerBg: '#EEF1F3',
+      triggerColor: '#44515E',
+    },
+  },
+};
