@@ -6,7 +6,7 @@
 // tree at that moment. Prints one JSON object on stdout.
 //
 //   bench_screen_watch [--expect title|greeting] [--timeout S] [--interval MS]
-//                      [--settle MS] [--save-final FILE.ppm]
+//                      [--settle MS] [--memory-delay MS] [--save-final FILE.ppm]
 //                      [--env NAME=VALUE]... -- program [args...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -47,6 +47,7 @@ struct Options {
   double timeout_s = 30;
   int interval_ms = 4;
   int settle_ms = 1000;
+  int memory_delay_ms = 0;
   std::string save_final;
   std::vector<std::string> env;
   std::vector<std::string> argv;
@@ -56,7 +57,8 @@ struct Options {
   std::fprintf(stderr,
                "bench_screen_watch: %s\n"
                "usage: bench_screen_watch [--expect title|greeting] [--timeout S] "
-               "[--interval MS] [--settle MS] [--save-final FILE.ppm] [--env NAME=VALUE]... "
+               "[--interval MS] [--settle MS] [--memory-delay MS] [--save-final FILE.ppm] "
+               "[--env NAME=VALUE]... "
                "-- program [args...]\n",
                why);
   std::exit(2);
@@ -84,6 +86,8 @@ Options parse(int argc, char** argv) {
       o.interval_ms = std::stoi(value("--interval"));
     } else if (a == "--settle") {
       o.settle_ms = std::stoi(value("--settle"));
+    } else if (a == "--memory-delay") {
+      o.memory_delay_ms = std::stoi(value("--memory-delay"));
     } else if (a == "--save-final") {
       o.save_final = value("--save-final");
     } else if (a == "--env") {
@@ -151,30 +155,37 @@ class RootGrabber {
   int height() const { return height_; }
   bool shm() const { return use_shm_; }
 
-  // Copies the root window into `out` (width*height pixels, 0x00RRGGBB).
-  bool grab(std::vector<std::uint32_t>& out) {
-    out.resize(std::size_t(width_) * height_);
-    XImage* img = image_;
+  // The root window's pixels as 0x??RRGGBB, `stride` pixels a row; valid until
+  // the next grab. The top byte is padding.
+  struct View {
+    const std::uint32_t* base;
+    std::size_t stride;
+    const std::uint32_t* row(int y) const { return base + std::size_t(y) * stride; }
+  };
+
+  std::optional<View> grab() {
     if (use_shm_) {
-      if (!XShmGetImage(display_, root_, image_, 0, 0, AllPlanes)) return false;
-    } else {
-      img = XGetImage(display_, root_, 0, 0, width_, height_, AllPlanes, ZPixmap);
-      if (!img || img->bits_per_pixel != 32) {
-        if (img) XDestroyImage(img);
-        return false;
-      }
+      if (!XShmGetImage(display_, root_, image_, 0, 0, AllPlanes)) return std::nullopt;
+      return view(image_);
     }
-    for (int y = 0; y < height_; ++y) {
-      auto* row =
-          reinterpret_cast<const std::uint32_t*>(img->data + std::size_t(y) * img->bytes_per_line);
-      std::uint32_t* dst = out.data() + std::size_t(y) * width_;
-      for (int x = 0; x < width_; ++x) dst[x] = row[x] & 0x00FFFFFFu;
-    }
-    if (!use_shm_) XDestroyImage(img);
+    if (fallback_) XDestroyImage(fallback_);
+    fallback_ = XGetImage(display_, root_, 0, 0, width_, height_, AllPlanes, ZPixmap);
+    if (!fallback_ || fallback_->bits_per_pixel != 32) return std::nullopt;
+    return view(fallback_);
+  }
+
+  // A copy of the current screen, padding cleared.
+  bool grab(std::vector<std::uint32_t>& out) {
+    auto v = grab();
+    if (!v) return false;
+    out.resize(std::size_t(width_) * height_);
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) out[std::size_t(y) * width_ + x] = v->row(y)[x] & 0xFFFFFFu;
     return true;
   }
 
   ~RootGrabber() {
+    if (fallback_) XDestroyImage(fallback_);
     if (use_shm_) {
       XShmDetach(display_, &shm_);
       shmdt(shm_.shmaddr);
@@ -190,7 +201,12 @@ class RootGrabber {
   Display* display_ = nullptr;
   Window root_ = 0;
   int width_ = 0, height_ = 0;
+  static View view(XImage* img) {
+    return {reinterpret_cast<const std::uint32_t*>(img->data),
+            std::size_t(img->bytes_per_line) / 4};
+  }
   XImage* image_ = nullptr;
+  XImage* fallback_ = nullptr;
   XShmSegmentInfo shm_{};
   bool use_shm_ = false;
 };
@@ -235,22 +251,27 @@ struct Rect {
   }
 };
 
-// Records the rows of `cur` that differ from `prev`, brings `prev` up to date,
-// and returns the bounding box of the change.
-Rect record_changes(ChangeLog& log, std::vector<std::uint32_t>& prev,
-                    const std::vector<std::uint32_t>& cur, int width, int height, double t_ms) {
+// Records the rows of the screen that differ from `prev`, brings `prev` up to
+// date, and returns the bounding box of the change. Reads the grabbed image in
+// place: copying a whole screen every poll would halve the polling rate.
+Rect record_changes(ChangeLog& log, std::vector<std::uint32_t>& prev, const RootGrabber::View& cur,
+                    int width, int height, double t_ms) {
+  constexpr std::uint32_t rgb = 0xFFFFFFu;
   Poll poll{t_ms, log.spans.size(), 0};
   Rect box;
   for (int y = 0; y < height; ++y) {
-    const std::uint32_t* a = prev.data() + std::size_t(y) * width;
-    const std::uint32_t* b = cur.data() + std::size_t(y) * width;
+    std::uint32_t* a = prev.data() + std::size_t(y) * width;
+    const std::uint32_t* b = cur.row(y);
     if (std::memcmp(a, b, std::size_t(width) * 4) == 0) continue;
     int x0 = 0, x1 = width - 1;
-    while (a[x0] == b[x0]) ++x0;
-    while (a[x1] == b[x1]) --x1;
+    while (x0 < width && a[x0] == (b[x0] & rgb)) ++x0;
+    if (x0 == width) continue;  // only the padding differs
+    while (a[x1] == (b[x1] & rgb)) --x1;
     log.spans.push_back({y, x0, x1, log.pixels.size()});
-    log.pixels.insert(log.pixels.end(), b + x0, b + x1 + 1);
-    std::memcpy(prev.data() + std::size_t(y) * width + x0, b + x0, std::size_t(x1 - x0 + 1) * 4);
+    for (int x = x0; x <= x1; ++x) {
+      a[x] = b[x] & rgb;
+      log.pixels.push_back(a[x]);
+    }
     box.add(x0, y);
     box.add(x1, y);
   }
@@ -457,17 +478,29 @@ std::string read_line(const std::string& path) {
   return s;
 }
 
-// Proportional set size in KiB, or -1 when the process has gone.
-long pss_kib(pid_t pid) {
+struct Memory {
+  long pss = -1, rss = 0, private_kib = 0;  // KiB; pss -1 when the process has gone
+};
+
+// PSS splits each shared page among the processes that map it, so it moves
+// with whatever else runs; RSS and private memory are kept beside it.
+Memory memory_of(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::string key;
-  long value;
-  std::string unit;
-  while (in >> key) {
-    if (key == "Pss:") return (in >> value) ? value : -1;
-    std::getline(in, unit);
+  Memory m;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string key;
+    long value;
+    if (!(fields >> key >> value)) continue;  // the header line
+    if (key == "Pss:")
+      m.pss = value;
+    else if (key == "Rss:")
+      m.rss = value;
+    else if (key == "Private_Clean:" || key == "Private_Dirty:")
+      m.private_kib += value;
   }
-  return -1;
+  return m;
 }
 
 void end_tree(pid_t child) {
@@ -531,7 +564,7 @@ int main(int argc, char** argv) {
   prctl(PR_SET_CHILD_SUBREAPER, 1);
 
   ChangeLog log;
-  std::vector<std::uint32_t> cur, prev;
+  std::vector<std::uint32_t> prev;
   if (!screen.grab(log.initial)) return fail("cannot read the screen");
   prev = log.initial;
 
@@ -573,10 +606,11 @@ int main(int argc, char** argv) {
   auto next = Clock::now();
   while (true) {
     auto t_grab = Clock::now();
-    if (!screen.grab(cur)) return fail("cannot read the screen");
+    auto cur = screen.grab();
+    if (!cur) return fail("cannot read the screen");
     ++polls;
     double t_ms = since(t_grab);
-    Rect changed = record_changes(log, prev, cur, w, h, t_ms);
+    Rect changed = record_changes(log, prev, *cur, w, h, t_ms);
     if (changed.area() > k_big_change) last_big_ms = t_ms;
 
     int status;
@@ -603,15 +637,21 @@ int main(int argc, char** argv) {
   double watched_ms = since(Clock::now());
 
   // Memory first, while the tree is still whole and the page still settled.
+  if (settled_at_ms >= 0 && opt.memory_delay_ms > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(opt.memory_delay_ms));
   Json procs = Json::array();
-  long total_pss = 0;
+  Memory total{0, 0, 0};
   for (pid_t p : descendants_of(getpid())) {
-    long kib = pss_kib(p);
-    if (kib < 0) continue;
-    total_pss += kib;
+    Memory m = memory_of(p);
+    if (m.pss < 0) continue;
+    total.pss += m.pss;
+    total.rss += m.rss;
+    total.private_kib += m.private_kib;
     procs.push_back({{"pid", p},
                      {"name", read_line("/proc/" + std::to_string(p) + "/comm")},
-                     {"pss_kib", kib}});
+                     {"pss_kib", m.pss},
+                     {"rss_kib", m.rss},
+                     {"private_kib", m.private_kib}});
   }
   end_tree(child);
 
@@ -662,7 +702,9 @@ int main(int argc, char** argv) {
       regions.greeting.empty() ? Json(nullptr) : ms_or_null(tracked[2].when.stable_ms);
   out["frame_complete_ms"] = ms_or_null(tracked[0].when.stable_ms);
   out["settled_at_ms"] = round1(settled_at_ms);
-  out["pss_kib"] = total_pss;
+  out["pss_kib"] = total.pss;
+  out["rss_kib"] = total.rss;
+  out["private_kib"] = total.private_kib;
   out["processes"] = procs;
   out["polls"] = polls;
   out["poll_interval_ms"] = round1(watched_ms / std::max(1L, polls));
