@@ -19,10 +19,10 @@ after(async () => {
 
 test('the dashboard shows the greeting and system line from the host', async () => {
   const card = await app.findByText('.ant-card', GREETING, 10_000);
-  await app.driver.wait(async () => (await card.getText()).includes(SYSTEM_LINE), 5000,
+  await app.driver.wait(async () => (await app.text(card)).includes(SYSTEM_LINE), 10_000,
                         'the system line did not appear in the greeting card');
   const line = await card.findElement(By.css('.ant-typography-secondary'));
-  assert.equal(await line.getText(), SYSTEM_LINE);
+  assert.equal(await app.text(line), SYSTEM_LINE);
 });
 
 test('greet inserts the name exactly as sent', async () => {

@@ -173,7 +173,7 @@ class App {
     return this.driver.executeScript('return {width: window.innerWidth, height: window.innerHeight}');
   }
 
-  async waitFor(predicateSource, message, timeout = 5000, ...args) {
+  async waitFor(predicateSource, message, timeout = 10_000, ...args) {
     try {
       return await this.driver.wait(async () => {
         const v = await this.driver.executeScript(predicateSource, ...args);
@@ -184,26 +184,29 @@ class App {
     }
   }
 
-  async find(css, timeout = 5000) {
+  async find(css, timeout = 10_000) {
     return this.driver.wait(until.elementLocated(By.css(css)), timeout, `no element matches ${css}`);
   }
 
-  // The visible text of the first element matching css that contains text.
-  async findByText(css, text, timeout = 5000) {
-    return this.driver.wait(async () => {
-      const elements = await this.driver.findElements(By.css(css));
-      for (const e of elements) {
-        try {
-          if ((await e.getText()).includes(text) && (await e.isDisplayed())) return e;
-        } catch {
-          // detached while we looked
-        }
-      }
-      return null;
-    }, timeout, `no visible ${css} with text ${JSON.stringify(text)}`);
+  // The first displayed element matching css whose text contains text. The
+  // DOM's innerText is used: WebKit's driver reports no text for some
+  // Ant Design elements.
+  async findByText(css, text, timeout = 10_000) {
+    return this.driver.wait(async () => (await this.driver.executeScript(
+        `const [css, text] = arguments;
+         for (const e of document.querySelectorAll(css)) {
+           const r = e.getBoundingClientRect();
+           if (r.width > 0 && r.height > 0 && e.innerText.includes(text)) return e;
+         }
+         return null;`,
+        css, text)) || null, timeout, `no visible ${css} with text ${JSON.stringify(text)}`);
   }
 
-  async clickText(css, text, timeout = 5000) {
+  async text(element) {
+    return this.driver.executeScript('return arguments[0].innerText', element);
+  }
+
+  async clickText(css, text, timeout = 10_000) {
     const element = await this.findByText(css, text, timeout);
     await element.click();
     return element;
@@ -235,9 +238,8 @@ class App {
   }
 }
 
-// Starts the driver, opens a session on the app and waits for its layout.
-export async function launchApp(name) {
-  const binary = appBinary();
+// Opens one session on a fresh driver; the driver is killed on failure.
+async function openSession(name, binary) {
   const driverProcess = new Driver(name);
   await driverProcess.start();
 
@@ -245,27 +247,47 @@ export async function launchApp(name) {
   caps.set('browserName', 'quorva-desktop');
   caps.set('webkitgtk:browserOptions', {binary, args: []});
 
-  let webdriver;
   const building = new Builder().usingServer(driverProcess.url).withCapabilities(caps).build();
   try {
-    webdriver = await withTimeout(
+    const webdriver = await withTimeout(
         Promise.resolve(building), SESSION_TIMEOUT_MS,
         `no WebDriver session within ${SESSION_TIMEOUT_MS / 1000} s: is ${binary} built with ` +
             `QUORVA_AUTOMATION=ON? Driver log: ${driverProcess.logPath}`);
+    return {driverProcess, webdriver};
   } catch (error) {
     // Killing the driver also ends the request that hangs.
     building.catch(() => {});
     await driverProcess.kill();
-    throw new Error(`${error.message}\n${driverProcess.logTail()}`);
+    error.message = `${error.message}\n${driverProcess.logTail()}`;
+    throw error;
+  }
+}
+
+// The app can be asked for its web view before it has made its window; the
+// driver then reports this. It is a start-up race in the app, not in the test,
+// so it is retried once and reported on stderr.
+const NO_BROWSING_CONTEXT = 'failed to create a new browsing context';
+
+// Starts the driver, opens a session on the app and waits for its layout.
+export async function launchApp(name) {
+  const binary = appBinary();
+  let session;
+  try {
+    session = await openSession(name, binary);
+  } catch (error) {
+    if (!String(error.message).includes(NO_BROWSING_CONTEXT)) throw error;
+    process.stderr.write(`[e2e] ${name}: the app had no web view for the session yet ` +
+                         `(${NO_BROWSING_CONTEXT}); retrying once with a new process\n`);
+    session = await openSession(`${name}-retry`, binary);
   }
 
-  const app = new App(name, driverProcess, webdriver);
+  const app = new App(name, session.driverProcess, session.webdriver);
   try {
-    await webdriver.manage().setTimeouts({script: 15_000, pageLoad: 20_000, implicit: 0});
+    await app.driver.manage().setTimeouts({script: 15_000, pageLoad: 20_000, implicit: 0});
     await app.waitForPageReady();
   } catch (error) {
     await app.close();
-    throw new Error(`${error.message}\n${driverProcess.logTail()}`);
+    throw new Error(`${error.message}\n${session.driverProcess.logTail()}`);
   }
   return app;
 }

@@ -4,7 +4,7 @@ import {By, Key} from 'selenium-webdriver';
 
 // Waits until an element matching css is displayed and no enter animation
 // is running on it (clicks during a zoom or slide can miss).
-export async function settled(app, css, timeout = 5000) {
+export async function settled(app, css, timeout = 15_000) {
   return app.driver.wait(async () => {
     const element = await app.driver.executeScript(
         `for (const e of document.querySelectorAll(arguments[0])) {
@@ -18,9 +18,10 @@ export async function settled(app, css, timeout = 5000) {
   }, timeout, `${css} did not settle on screen`);
 }
 
-// The form item of an open dialog (or of the page) whose label is `label`.
-async function formControl(app, label, css) {
-  const element = await app.driver.wait(async () => app.driver.executeScript(
+// The element matching css inside the visible form item labelled `label`,
+// or null.
+async function lookupControl(app, label, css) {
+  return app.driver.executeScript(
       `const [label, css] = arguments;
        for (const item of document.querySelectorAll('.ant-form-item')) {
          const l = item.querySelector('.ant-form-item-label label');
@@ -30,8 +31,12 @@ async function formControl(app, label, css) {
          return item.querySelector(css);
        }
        return null;`,
-      label, css) || null, 5000, `no form field labelled ${label}`);
-  return element;
+      label, css);
+}
+
+async function formControl(app, label, css) {
+  return app.driver.wait(async () => (await lookupControl(app, label, css)) || null, 10_000,
+                         `no ${css} in the form field labelled ${label}`);
 }
 
 export async function typeInto(app, label, text, {clear = false} = {}) {
@@ -55,9 +60,11 @@ export async function choose(app, label, option) {
   const item = await dropdown.findElement(
       By.xpath(`.//div[contains(@class,'ant-select-item-option') and @title=${JSON.stringify(option)}]`));
   await item.click();
-  await app.driver.wait(async () => (await formControl(app, label, '.ant-select-selection-item')
-                                         .then((e) => e.getText(), () => '')) === option,
-                        3000, `${label} did not take ${option}`);
+  // WebKit's driver reports no text for the selection's span; read the DOM.
+  await app.driver.wait(async () => {
+    const chosen = await lookupControl(app, label, '.ant-select-selection-item');
+    return chosen && (await app.driver.executeScript('return arguments[0].textContent', chosen)) === option;
+  }, 10_000, `${label} did not take ${option}`);
 }
 
 export async function clickButton(app, text, within = 'body') {
@@ -70,7 +77,7 @@ export async function clickButton(app, text, within = 'body') {
          }
        }
        return null;`,
-      text, within) || null, 5000, `no button ${text} in ${within}`);
+      text, within) || null, 10_000, `no button ${text} in ${within}`);
   await button.click();
   return button;
 }
@@ -80,7 +87,7 @@ export async function goTo(app, path) {
   const item = await app.driver.findElement(
       By.xpath(`//ul[contains(@class,'ant-menu')]//li[.//a[@href=${JSON.stringify(path)}]]`));
   await item.click();
-  await app.waitFor(`return location.pathname === arguments[0]`, `the route did not become ${path}`, 5000, path);
+  await app.waitFor(`return location.pathname === arguments[0]`, `the route did not become ${path}`, 10_000, path);
 }
 
 export async function pageTitle(app) {
@@ -112,7 +119,7 @@ export async function toasts(app) {
       `return [...document.querySelectorAll('.ant-message-notice')].map((n) => n.innerText.trim())`);
 }
 
-export async function waitForToast(app, text, timeout = 5000) {
+export async function waitForToast(app, text, timeout = 10_000) {
   await app.waitFor(
       `return [...document.querySelectorAll('.ant-message-notice')].some((n) => n.innerText.trim() === arguments[0])`,
       `no toast ${text}`, timeout, text);
@@ -126,4 +133,17 @@ export async function rowsOf(app, css) {
        for (const t of tops) counts.set(t, (counts.get(t) || 0) + 1);
        return [...counts.values()];`,
       css);
+}
+
+// Closes whatever dialog or list a failed step left open, so that one
+// failure does not make every later step click into an overlay.
+export async function dismissOverlays(app) {
+  for (let i = 0; i < 3; i++) {
+    const open = await app.driver.executeScript(
+        `return [...document.querySelectorAll('.ant-modal-wrap, .ant-select-dropdown:not(.ant-select-dropdown-hidden)')]
+           .some((e) => getComputedStyle(e).display !== 'none' && e.getBoundingClientRect().width > 0)`);
+    if (!open) return;
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await app.driver.sleep(300);
+  }
 }

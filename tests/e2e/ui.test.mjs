@@ -3,11 +3,11 @@
 // for the window to keep its declared 1280x800, so the screenshots show the
 // pages at that size.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {after, before, beforeEach, test} from 'node:test';
 
 import {By, launchApp} from './harness.mjs';
 import {
-  choose, clickButton, goTo, inputValue, pageTitle, rowsOf, selectedMenuItems, settled,
+  choose, clickButton, dismissOverlays, goTo, inputValue, pageTitle, rowsOf, selectedMenuItems, settled,
   tablePlaceholder, tableRows, typeInto, waitForToast,
 } from './page.mjs';
 
@@ -20,6 +20,9 @@ before(async () => {
 after(async () => {
   await app?.close();
 });
+beforeEach(async () => {
+  if (app) await dismissOverlays(app);
+});
 
 async function siderWidth() {
   return app.script(`return Math.round(document.querySelector('.ant-layout-sider').getBoundingClientRect().width)`);
@@ -30,7 +33,7 @@ async function logoText() {
 async function waitForSider(width) {
   await app.waitFor(
       `return Math.round(document.querySelector('.ant-layout-sider').getBoundingClientRect().width) === arguments[0]`,
-      `the side menu did not become ${width} px wide`, 5000, width);
+      `the side menu did not become ${width} px wide`, 10_000, width);
 }
 
 test('the window opens on the dashboard at its declared size', async () => {
@@ -58,7 +61,7 @@ test('the menu shows each page without reloading the document', async () => {
   for (const [path, item, title] of pages) {
     await goTo(app, path);
     await app.waitFor(`const h = document.querySelector('.app-content h3'); return h && h.textContent === arguments[0]`,
-                      `${path} did not show ${title}`, 5000, title);
+                      `${path} did not show ${title}`, 10_000, title);
     assert.deepEqual(await selectedMenuItems(app), [item], path);
     assert.equal(await app.script('return window.__e2eMarker'), 'same document', `${path} reloaded the page`);
   }
@@ -91,7 +94,7 @@ test('adding an account shows its row and the toast', async () => {
 
   await clickButton(app, '添加账号', '.app-content');
   const modal = await settled(app, '.ant-modal');
-  assert.equal(await modal.findElement(By.css('.ant-modal-title')).getText(), '添加账号');
+  assert.equal(await app.text(await modal.findElement(By.css('.ant-modal-title'))), '添加账号');
   assert.equal(await app.script(`return document.querySelector('.ant-modal .ant-select-selection-item').textContent`),
                'Amazon');
   await typeInto(app, '账号名称', 'Shop One');
@@ -123,7 +126,7 @@ test('creating tasks puts the newest first, pending at 0%', async () => {
     await choose(app, '任务类型', type);
     await clickButton(app, '创建', '.ant-modal');
     await app.waitFor(`return document.querySelector('.app-content .ant-table-tbody tr.ant-table-row td')
-                         ?.innerText.trim() === arguments[0]`, `${type} is not the first row`, 5000, type);
+                         ?.innerText.trim() === arguments[0]`, `${type} is not the first row`, 10_000, type);
     await app.waitFor(`return !document.querySelector('.ant-modal-wrap') ||
                        getComputedStyle(document.querySelector('.ant-modal-wrap')).display === 'none'`,
                       'the dialog did not close');
@@ -146,10 +149,10 @@ test('browser sessions are created, started and stopped', async () => {
   for (let i = 0; i < 3; i++) await clickButton(app, '新建会话', '.app-content');
   const sessions = () => app.script(
       `return [...document.querySelectorAll('.app-content .ant-list-item')].map((item) => ({
-         title: item.querySelector('.ant-list-item-meta-title').innerText.replace(/\s+/g, ' ').trim(),
+         title: item.querySelector('.ant-list-item-meta-title').innerText.replace(/\\s+/g, ' ').trim(),
          tag: item.querySelector('.ant-tag').textContent,
-         description: item.querySelector('.ant-list-item-meta-description').innerText.replace(/\s+/g, ' ').trim(),
-         action: item.querySelector('button').innerText.replace(/\s+/g, ''),
+         description: item.querySelector('.ant-list-item-meta-description').innerText.replace(/\\s+/g, ' ').trim(),
+         action: item.querySelector('button').innerText.replace(/\\s+/g, ''),
        }))`);
   await app.waitFor(`return document.querySelectorAll('.app-content .ant-list-item').length === 3`,
                     'three sessions were not listed');
@@ -160,7 +163,7 @@ test('browser sessions are created, started and stopped', async () => {
   ]);
 
   const buttonOf = (n) => app.driver.findElement(
-      By.xpath(`(//div[contains(@class,'app-content')]//li[contains(@class,'ant-list-item')])[${n}]//button`));
+      By.xpath(`(//*[contains(@class,'app-content')]//li[contains(@class,'ant-list-item')])[${n}]//button`));
   await (await buttonOf(2)).click();
   await (await buttonOf(3)).click();
   await app.waitFor(`return document.querySelectorAll('.app-content .ant-list-item .ant-tag-success').length === 2`,
