@@ -607,7 +607,10 @@ int main(int argc, char** argv) {
   while (true) {
     auto t_grab = Clock::now();
     auto cur = screen.grab();
-    if (!cur) return fail("cannot read the screen");
+    if (!cur) {
+      end_tree(child);
+      return fail("cannot read the screen");
+    }
     ++polls;
     double t_ms = since(t_grab);
     Rect changed = record_changes(log, prev, *cur, w, h, t_ms);
