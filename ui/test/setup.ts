@@ -34,6 +34,13 @@ const computedStyle = window.getComputedStyle.bind(window);
 window.getComputedStyle = (element: Element, pseudo?: string | null) =>
   pseudo ? computedStyle(element) : computedStyle(element);
 
+// Testing Library recognises fake timers only through a `jest` global; without
+// it, its async helpers wait on a faked setTimeout that never fires.
+Object.defineProperty(globalThis, 'jest', {
+  configurable: true,
+  value: { advanceTimersByTime: (ms: number) => vi.advanceTimersByTime(ms) },
+});
+
 afterEach(() => {
   cleanup();
   act(() => {
