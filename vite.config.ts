@@ -8,6 +8,8 @@ export default defineConfig({
   build: {
     target: 'es2020',
     cssCodeSplit: false,
+    // The whole UI is one bundle by design.
+    chunkSizeWarningLimit: 1500,
     modulePreload: false,
     rollupOptions: {
       output: {

@@ -36,6 +36,7 @@ if(QUORVA_TESTS)
   foreach(test_file IN LISTS quorva_vitest_files)
     string(REGEX REPLACE "^ui/" "" test_name ${test_file})
     string(REGEX REPLACE "\\.test\\.tsx?$" "" test_name ${test_name})
+    string(REPLACE "/" "." test_name ${test_name})
     add_test(NAME frontend.${test_name}
              COMMAND ${QUORVA_NPX} --no -- vitest run ${test_file}
              WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
