@@ -58,6 +58,19 @@ function withTimeout(promise, ms, message) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
+// Drivers still running, so that a test process that ends early (an uncaught
+// error, a signal) does not leave them behind.
+const liveDrivers = new Set();
+process.on('exit', () => {
+  for (const child of liveDrivers) child.kill('SIGKILL');
+});
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => {
+    for (const child of liveDrivers) child.kill('SIGKILL');
+    process.kill(process.pid, signal);
+  });
+}
+
 class Driver {
   constructor(name) {
     this.name = name;
@@ -76,7 +89,11 @@ class Driver {
       stdio: ['ignore', log, log],
     });
     fs.closeSync(log);
-    this.exited = new Promise((resolve) => this.child.once('exit', (code, signal) => resolve({code, signal})));
+    liveDrivers.add(this.child);
+    this.exited = new Promise((resolve) => this.child.once('exit', (code, signal) => {
+      liveDrivers.delete(this.child);
+      resolve({code, signal});
+    }));
     this.child.once('error', () => {});
     this.url = `http://127.0.0.1:${this.port}`;
 
@@ -148,7 +165,19 @@ class App {
     return this.driver.executeScript(source, ...args);
   }
 
+  // Waits until no finite animation or transition runs (the spinning icon's
+  // endless one does not count), then for a painted frame.
+  async settle(timeout = 10_000) {
+    await this.waitFor(
+        `return document.getAnimations().every((a) => a.playState !== 'running' ||
+                                                  a.effect.getTiming().iterations === Infinity)`,
+        'animations did not finish', timeout);
+    await this.driver.executeScript(
+        'return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))');
+  }
+
   async screenshot(name) {
+    await this.settle();
     const png = await this.driver.takeScreenshot();
     const file = path.join(artifactsDir('e2e-screenshots'), `${name}.png`);
     fs.writeFileSync(file, png, 'base64');
@@ -160,11 +189,14 @@ class App {
   // minimum size.
   async resize(width, height) {
     await this.driver.manage().window().setRect({width, height});
-    let size;
-    for (let i = 0; i < 100; i++) {
-      size = await this.viewport();
+    // Done when the page sees the asked size, or a size that holds still.
+    let size = await this.viewport();
+    for (let i = 0, still = 0; i < 100 && still < 5; i++) {
       if (size.width === width && size.height === height) break;
       await sleep(50);
+      const next = await this.viewport();
+      still = next.width === size.width && next.height === size.height ? still + 1 : 0;
+      size = next;
     }
     return size;
   }
