@@ -190,7 +190,10 @@ std::shared_ptr<Window> App::get_window(std::string_view label) const {
 
 void App::run() && {
   state_->on_last_window_closed = [] { gtk_main_quit(); };
-  g_idle_add(
+  // Ahead of every event source: requests already waiting on sockets (an
+  // automation session asking for the web view) must find the windows made.
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
         auto& app = *static_cast<App*>(data);
         if (auto ready = app.state_->start(app); !ready) {
@@ -200,7 +203,7 @@ void App::run() && {
         }
         return G_SOURCE_REMOVE;
       },
-      this);
+      this, nullptr);
   gtk_main();
   std::exit(0);
 }

@@ -180,12 +180,15 @@ Result<> GtkWindowImpl::build(const WindowSpec& spec) {
   gtk_window_set_skip_taskbar_hint(win, spec.skip_taskbar);
   gtk_window_set_accept_focus(win, spec.focusable);
   gtk_window_set_focus_on_map(win, spec.focus);
+  takes_focus_ = spec.focus && spec.focusable;
   if (spec.visible_on_all_workspaces) gtk_window_stick(win);
   if (spec.maximized) gtk_window_maximize(win);
   if (spec.fullscreen) gtk_window_fullscreen(win);
   if (parent) gtk_window_set_transient_for(win, parent);
   if (pixbuf) gtk_window_set_icon(win, pixbuf.get());
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The page is the whole window, so keyboard focus belongs to it.
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
 
   destroy_handler_ = g_signal_connect(window_, "destroy", G_CALLBACK(destroy_cb), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(configure_cb), this);
@@ -200,6 +203,7 @@ Result<> GtkWindowImpl::build(const WindowSpec& spec) {
   gtk_widget_show(GTK_WIDGET(view_));
   if (spec.visible) {
     gtk_widget_show(window_);
+    if (takes_focus_) gtk_window_present(win);
   } else {
     // Realized but not mapped: monitors and sizes can be read before anyone sees it.
     gtk_widget_realize(window_);
@@ -330,7 +334,8 @@ Result<> GtkWindowImpl::set_position(PhysicalPosition outer) {
 Result<> GtkWindowImpl::show() {
   if (auto open = require_open(); !open) return open;
   gtk_widget_show_all(window_);
-  gtk_window_present(GTK_WINDOW(window_));
+  // Asked for after the map, so it works without a window manager too.
+  if (takes_focus_) gtk_window_present(GTK_WINDOW(window_));
   return {};
 }
 

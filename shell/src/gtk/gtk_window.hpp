@@ -68,6 +68,7 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   WebKitUserContentManager* content_ = nullptr;  // a reference of ours
   gulong message_handler_ = 0;
   gulong destroy_handler_ = 0;
+  bool takes_focus_ = true;  // when shown
   GdkGeometry hints_{};
   int hint_mask_ = 0;
   std::vector<WindowEventHandler> handlers_;

@@ -180,7 +180,12 @@ shell::Context AppTest::context(std::vector<shell::WindowSpec> windows) {
   config.version = "1.2.3";
   config.identifier = "com.quorva.gtktest";
   config.windows = std::move(windows);
-  shell::PackageMetadata package{"Quorva Test", {1, 2, 3, "", ""}, "", "", "quorva-test"};
+  shell::PackageMetadata package;
+  package.name = "Quorva Test";
+  package.version.major = 1;
+  package.version.minor = 2;
+  package.version.patch = 3;
+  package.package_name = "quorva-test";
   shell::Icon icon{2, 2, std::vector<std::uint8_t>(16, 0xff)};
   return shell::Context{std::move(config), std::move(package), std::move(icon),
                         shell::PermissionTable{}, table.assets()};

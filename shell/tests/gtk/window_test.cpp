@@ -94,6 +94,21 @@ TEST_F(WindowTest, FittedBeforeShowingItAppearsAtTheNewSizeAndPlace) {
     EXPECT_NE(e.size, (PhysicalSize{640, 480})) << "never at the declared size";
 }
 
+// Without a window manager nobody else gives it the focus, and a page
+// without focus gets no focus events (menus and selects close at once).
+TEST_F(WindowTest, AShownWindowTakesTheFocusAndSoDoesItsPage) {
+  start(context());
+  wait_loaded(view());
+  Events events;
+  subscribe(events);
+  ASSERT_TRUE(window()->show());
+  spin_until([&] { return events.has(WindowEventKind::focused); });
+  EXPECT_TRUE(gtk_window_is_active(window()->gtk_window()));
+  EXPECT_EQ(gtk_window_get_focus(window()->gtk_window()), GTK_WIDGET(view()));
+  // The web process hears of it a little later.
+  spin_until([&] { return run_js(view(), "return document.hasFocus();") == true; });
+}
+
 TEST_F(WindowTest, AShownWindowResizesMovesAndKeepsItsMinimum) {
   start(context({window_spec("main", true)}));
   auto w = window();
