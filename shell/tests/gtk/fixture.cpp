@@ -73,7 +73,8 @@ std::vector<File> site_files() {
       {"/index.html",
        "<!doctype html><html><head><meta charset=\"utf-8\"><title>entry</title>"
        "<link rel=\"stylesheet\" href=\"/assets/app.css\">"
-       "<script type=\"module\" crossorigin src=\"/assets/app.js\"></script></head>"
+       "<script type=\"module\" crossorigin src=\"/assets/app.js\""
+       " onerror=\"window.moduleFailed = true\"></script></head>"
        "<body><div id=\"root\">entry page</div>"
        "<script>window.inlineRan = true;</script></body></html>"},
       {"/assets/app.css", "#root { color: rgb(1, 2, 3); }"},

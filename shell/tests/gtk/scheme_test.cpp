@@ -21,6 +21,11 @@ TEST_F(SchemeTest, EntryPageRunsItsModuleScriptAndStylesheetAtTheRoot) {
   start(context());
   wait_loaded(view());
   EXPECT_STREQ(webkit_web_view_get_uri(view()), "quorva://localhost/");
+  // Either way the module settles; only then is its outcome known.
+  spin_until([&] {
+    return run_js(view(), "return window.moduleRan === true || window.moduleFailed === true;") ==
+           true;
+  });
   const Json page =
       run_js(view(),
              "return {module: window.moduleRan === true, inline: window.inlineRan === "
