@@ -31,11 +31,10 @@ const char* content_type(std::string_view path) {
   return "application/octet-stream";
 }
 
-void finish(WebKitURISchemeRequest* request, shell::Bytes bytes, const char* type) {
-  auto* owned = new shell::Bytes(std::move(bytes));
-  GBytes* data = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<shell::Bytes*>(p); },
-      owned);
+void finish(WebKitURISchemeRequest* request, shell::Buffer bytes, const char* type) {
+  const std::size_t size = bytes.size();
+  std::uint8_t* raw = bytes.release();
+  GBytes* data = g_bytes_new_with_free_func(raw, size, std::free, raw);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
   webkit_uri_scheme_request_finish(request, stream, gint64(g_bytes_get_size(data)), type);
   g_object_unref(stream);

@@ -17,13 +17,12 @@ struct DecoderDeleter {
   void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
 };
 
-std::optional<Bytes> brotli_decode(std::span<const std::uint8_t> stored) {
+std::optional<Buffer> brotli_decode(std::span<const std::uint8_t> stored) {
   std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
 
-  Bytes out;
-  out.reserve(stored.size());
+  Buffer out(stored.size());
   std::uint8_t piece[k_window];
   std::size_t consumed = 0;
   for (;;) {
@@ -35,7 +34,7 @@ std::optional<Bytes> brotli_decode(std::span<const std::uint8_t> stored) {
     const BrotliDecoderResult result = BrotliDecoderDecompressStream(
         decoder.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
     consumed += slice - avail_in;
-    out.insert(out.end(), piece, piece + (sizeof piece - avail_out));
+    if (!out.append(piece, sizeof piece - avail_out)) return std::nullopt;
 
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:
@@ -62,7 +61,7 @@ const AssetEntry* Assets::find(std::string_view path) const {
   return &*it;
 }
 
-std::optional<Bytes> Assets::get(std::string_view path) const {
+std::optional<Buffer> Assets::get(std::string_view path) const {
   const AssetEntry* entry = find(path);
   if (!entry) return std::nullopt;
   return brotli_decode(entry->data);

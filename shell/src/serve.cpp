@@ -234,7 +234,7 @@ Result<ServedAsset> serve_asset(const Assets& assets, std::string_view uri,
                                               "index.html"};
   for (const std::string& candidate : candidates) {
     std::string key = candidate.starts_with('/') ? candidate : "/" + candidate;
-    std::optional<Bytes> body = assets.get(key);
+    std::optional<Buffer> body = assets.get(key);
     if (!body) continue;
 
     ServedAsset served;

@@ -14,7 +14,7 @@ namespace shell {
 struct ServedAsset {
   std::string path;          // the table path that answered, "/index.html"
   std::string content_type;  // "text/html", "text/css", "text/javascript", ...
-  Bytes body;
+  Buffer body;
   std::optional<std::string> content_security_policy;  // only when a policy is configured
 };
 

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <deque>
 #include <stdexcept>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shell/assets.hpp"
+#include "shell/command.hpp"
 
 namespace test {
 
@@ -25,7 +27,7 @@ inline shell::Bytes brotli(std::string_view text, int quality = 9) {
   return out;
 }
 
-inline std::string to_string(const shell::Bytes& b) {
+inline std::string to_string(std::span<const std::uint8_t> b) {
   return std::string(b.begin(), b.end());
 }
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/command.hpp"
+#include "shell/buffer.hpp"
 
 namespace shell {
 
@@ -30,7 +30,7 @@ class Assets {
       : entries_(entries), global_(global_script_hashes), pages_(page_hashes) {}
 
   // Decoded anew on every call; none when missing or undecodable.
-  std::optional<Bytes> get(std::string_view path) const;
+  std::optional<Buffer> get(std::string_view path) const;
   // Every (path, stored bytes) pair, undecoded.
   std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> list() const;
   // The global script hashes, then that page's own.

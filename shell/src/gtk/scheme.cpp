@@ -51,8 +51,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   auto served = serve_asset(source.assets, uri ? uri : "", source.csp);
   if (!served) {
     const std::string& text = served.error().message;
-    respond(request, Buffer(text), 404, "Not Found", "text/plain; charset=utf-8",
-            headers);
+    respond(request, Buffer(text), 404, "Not Found", "text/plain; charset=utf-8", headers);
     return;
   }
   for (const auto& [name, value] : source.headers) {
