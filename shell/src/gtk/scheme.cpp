@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,10 +20,10 @@ struct SchemeSource {
   std::map<std::string, std::string> headers;
 };
 
-GInputStream* stream_of(Bytes body) {
-  auto* owned = new Bytes(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
+GInputStream* stream_of(Buffer body) {
+  const std::size_t size = body.size();
+  std::uint8_t* data = body.release();
+  GBytes* bytes = g_bytes_new_with_free_func(data, size, std::free, data);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   return stream;
@@ -30,7 +31,7 @@ GInputStream* stream_of(Bytes body) {
 
 // The content type goes into the headers too: without it there, page code
 // (fetch, XHR) sees no Content-Type at all.
-void respond(WebKitURISchemeRequest* request, Bytes body, int status, const char* reason,
+void respond(WebKitURISchemeRequest* request, Buffer body, int status, const char* reason,
              const std::string& content_type, SoupMessageHeaders* headers) {
   const auto length = static_cast<gint64>(body.size());
   GPtr<GInputStream> stream = adopt(stream_of(std::move(body)));
@@ -50,8 +51,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   auto served = serve_asset(source.assets, uri ? uri : "", source.csp);
   if (!served) {
     const std::string& text = served.error().message;
-    respond(request, Bytes(text.begin(), text.end()), 404, "Not Found", "text/plain; charset=utf-8",
-            headers);
+    respond(request, Buffer(text), 404, "Not Found", "text/plain; charset=utf-8", headers);
     return;
   }
   for (const auto& [name, value] : source.headers) {
