@@ -133,6 +133,9 @@ TEST_F(BridgeTest, AnswersArriveAsTheirJsonValues) {
       {"'nope'", {{"ok", no}, {"error", "Command nope not found"}}},
       {"'Echo'", {{"ok", no}, {"error", "Command Echo not found"}}},
       {"'later'", {{"ok", ok}, {"value", "from a worker"}}},
+      // A faulty handler costs its own request, not the host.
+      {"'bad_utf8'", {{"ok", ok}, {"value", "caf\uFFFD"}}},
+      {"'throws'", {{"ok", no}, {"error", "Command throws was dropped without an answer"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(invoke(view(), c.call), c.expected) << c.call;
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <stdexcept>
 
 #include "shell/runtime.hpp"
 
@@ -115,6 +116,11 @@ shell::CommandHandler Handler::handler() const {
       request.resolver.reject(args);
       return true;
     }
+    if (request.name == "bad_utf8") {
+      request.resolver.resolve(std::string("caf\xC3"));
+      return true;
+    }
+    if (request.name == "throws") throw std::runtime_error("handler bug");
     if (request.name == "later") {
       auto taken = std::make_shared<shell::CommandRequest>(std::move(request));
       shell::async_runtime().spawn([taken] { taken->resolver.resolve("from a worker"); });

@@ -51,8 +51,9 @@ struct Recorded {
 };
 
 // "echo" resolves with its arguments ({"bytes": [...]} for a byte body),
-// "fail" rejects with them, "later" resolves from a worker thread, anything
-// else is left to the shell.
+// "fail" rejects with them, "later" resolves from a worker thread,
+// "bad_utf8" answers with invalid UTF-8, "throws" throws; anything else is
+// left to the shell.
 struct Handler {
   std::shared_ptr<std::vector<Recorded>> calls = std::make_shared<std::vector<Recorded>>();
   shell::CommandHandler handler() const;
