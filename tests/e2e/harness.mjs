@@ -295,11 +295,6 @@ async function openSession(name, binary) {
   }
 }
 
-// The app can be asked for its web view before it has made its window; the
-// driver then reports this. It is a start-up race in the app, not in the test,
-// so it is retried once and reported on stderr.
-const NO_BROWSING_CONTEXT = 'failed to create a new browsing context';
-
 // Starts the driver, opens a session on the app and waits for its layout.
 export async function launchApp(name) {
   const binary = appBinary();
@@ -307,10 +302,11 @@ export async function launchApp(name) {
   try {
     session = await openSession(name, binary);
   } catch (error) {
-    if (!String(error.message).includes(NO_BROWSING_CONTEXT)) throw error;
-    process.stderr.write(`[e2e] ${name}: the app had no web view for the session yet ` +
-                         `(${NO_BROWSING_CONTEXT}); retrying once with a new process\n`);
-    session = await openSession(`${name}-retry`, binary);
+    if (String(error.message).includes('failed to create a new browsing context')) {
+      error.message += '\n(the app answered the session without a web view: was its window ' +
+                       'created before the automation session was served?)';
+    }
+    throw error;
   }
 
   const app = new App(name, session.driverProcess, session.webdriver);
