@@ -1,6 +1,11 @@
 #include "gtk_window.hpp"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -31,6 +36,67 @@ int logical_coordinate(std::int32_t physical, int scale) {
 
 std::uint32_t physical_size(int logical, int scale) {
   return static_cast<std::uint32_t>(std::max(logical, 0)) * static_cast<std::uint32_t>(scale);
+}
+
+// Window managers frame a window only once it is mapped. EWMH lets a client
+// ask beforehand for the frame it will get, so a hidden window can be fitted
+// with its title bar counted. Only X11 window managers that offer it answer.
+Atom x_atom(GdkDisplay* display, const char* name) {
+  return gdk_x11_get_xatom_by_name_for_display(display, name);
+}
+
+bool frame_extents_offered(GdkWindow* gw) {
+  GdkDisplay* display = gdk_window_get_display(gw);
+  return GDK_IS_X11_DISPLAY(display) &&
+         gdk_x11_screen_supports_net_wm_hint(
+             gdk_window_get_screen(gw),
+             gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS"));
+}
+
+void request_frame_extents(GdkWindow* gw) {
+  if (!frame_extents_offered(gw)) return;
+  GdkDisplay* display = gdk_window_get_display(gw);
+  Display* x = gdk_x11_display_get_xdisplay(display);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = gdk_x11_window_get_xid(gw);
+  event.xclient.message_type = x_atom(display, "_NET_REQUEST_FRAME_EXTENTS");
+  event.xclient.format = 32;
+  XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  XFlush(x);
+}
+
+// left, right, top, bottom in X pixels, once the window manager has set them.
+std::optional<std::array<long, 4>> read_frame_extents(GdkWindow* gw) {
+  GdkDisplay* display = gdk_window_get_display(gw);
+  Display* x = gdk_x11_display_get_xdisplay(display);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status =
+      XGetWindowProperty(x, gdk_x11_window_get_xid(gw), x_atom(display, "_NET_FRAME_EXTENTS"), 0, 4,
+                         False, XA_CARDINAL, &type, &format, &count, &after, &data);
+  std::optional<std::array<long, 4>> extents;
+  if (status == Success && type == XA_CARDINAL && format == 32 && count == 4) {
+    const auto* values = reinterpret_cast<const long*>(data);
+    extents = std::array<long, 4>{values[0], values[1], values[2], values[3]};
+  }
+  if (data) XFree(data);
+  return extents;
+}
+
+// The window manager answers the request asynchronously; give it a moment.
+std::optional<std::array<long, 4>> await_frame_extents(GdkWindow* gw) {
+  if (!frame_extents_offered(gw)) return std::nullopt;
+  Display* x = gdk_x11_display_get_xdisplay(gdk_window_get_display(gw));
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    XSync(x, False);
+    if (auto extents = read_frame_extents(gw)) return extents;
+    g_usleep(10'000);
+  }
+  return std::nullopt;
 }
 
 Monitor to_monitor(GdkMonitor* monitor) {
@@ -207,6 +273,7 @@ Result<> GtkWindowImpl::build(const WindowSpec& spec) {
   } else {
     // Realized but not mapped: monitors and sizes can be read before anyone sees it.
     gtk_widget_realize(window_);
+    request_frame_extents(gtk_widget_get_window(window_));
   }
   webkit_web_view_load_uri(view_, page_address(spec.url).c_str());
   return {};
@@ -280,9 +347,16 @@ Result<PhysicalSize> GtkWindowImpl::inner_size() const {
 Result<PhysicalSize> GtkWindowImpl::outer_size() const {
   auto inner = inner_size();
   if (!inner) return inner;
-  if (!gtk_widget_get_mapped(window_)) return inner;  // no frame before the window manager's
   auto gw = gdk_window();
   if (!gw) return std::unexpected(gw.error());
+  if (!gtk_widget_get_mapped(window_)) {
+    // Without a window manager that offers an estimate there is no frame yet.
+    auto extents = await_frame_extents(*gw);
+    if (!extents) return inner;
+    const auto side = [](long v) { return static_cast<std::uint32_t>(std::max(v, 0L)); };
+    return PhysicalSize{inner->width + side((*extents)[0]) + side((*extents)[1]),
+                        inner->height + side((*extents)[2]) + side((*extents)[3])};
+  }
   // Frame and client geometry both come from the X server at this moment, so
   // their difference is the decoration alone even while a resize is in flight.
   GdkRectangle frame;

@@ -32,7 +32,14 @@ class WmWindowTest : public AppTest {
 TEST_F(WmWindowTest, APlacedWindowHasItsFrameCornerWhereItWasPut) {
   start(context());
   auto w = window();
-  EXPECT_EQ(w->outer_size().value(), w->inner_size().value()) << "no frame before mapping";
+  // Before mapping, the frame is the window manager's estimate of the one it will draw.
+  const PhysicalSize inner_before = w->inner_size().value();
+  const PhysicalSize outer_before = w->outer_size().value();
+  EXPECT_GT(outer_before.height, inner_before.height) << "a title bar, estimated before mapping";
+  // Asking the server for the estimate lets the unmapped window's own configure
+  // events queue up; they describe no visible size, so drain them first.
+  gdk_display_sync(gdk_display_get_default());
+  while (gtk_events_pending()) gtk_main_iteration();
   subscribe();
   ASSERT_TRUE(w->set_size({600, 400}));
   ASSERT_TRUE(w->set_position({200, 100}));
@@ -50,6 +57,8 @@ TEST_F(WmWindowTest, APlacedWindowHasItsFrameCornerWhereItWasPut) {
   EXPECT_EQ(outer, (PhysicalSize{static_cast<std::uint32_t>(f.width),
                                  static_cast<std::uint32_t>(f.height)}));
   EXPECT_GT(outer.height, 400u) << "a title bar";
+  EXPECT_EQ(outer.width - 600, outer_before.width - inner_before.width) << "estimate was right";
+  EXPECT_EQ(outer.height - 400, outer_before.height - inner_before.height) << "estimate was right";
 
   // The client area sits inside the frame, below its title bar.
   int x = 0, y = 0;
