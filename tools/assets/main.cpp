@@ -5,39 +5,33 @@
 #include <string>
 #include <string_view>
 
+#include "../common/cli.hpp"
 #include "../common/cpp_source.hpp"
 #include "packer.hpp"
 
 namespace {
+
+int fail_with(const std::string& message) {
+  return quorva::tools::report_failure("quorva-pack-assets", message);
+}
 
 int usage() {
   std::fputs("usage: quorva-pack-assets --dist DIR --function QUALIFIED_NAME --out FILE\n", stderr);
   return 2;
 }
 
-int fail(const std::string& message) {
-  std::fprintf(stderr, "quorva-pack-assets: %s\n", message.c_str());
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::map<std::string, std::string> opts;
-  for (int i = 1; i < argc; i += 2) {
-    const std::string_view key = argv[i];
-    if (i + 1 >= argc || !key.starts_with("--")) return usage();
-    opts[std::string(key.substr(2))] = argv[i + 1];
-  }
-  for (const char* k : {"dist", "function", "out"}) {
-    if (!opts.contains(k)) return usage();
-  }
+  auto parsed = quorva::tools::parse_options(argc, argv, {"dist", "function", "out"});
+  if (!parsed) return usage();
+  auto& opts = *parsed;
   auto files = quorva::tools::pack_directory(opts["dist"]);
-  if (!files) return fail(files.error().message);
+  if (!files) return fail_with(files.error().message);
   auto source = quorva::tools::assets_source(*files, opts["function"]);
-  if (!source) return fail(source.error().message);
+  if (!source) return fail_with(source.error().message);
   if (auto w = quorva::tools::write_file_if_changed(opts["out"], *source); !w) {
-    return fail(w.error().message);
+    return fail_with(w.error().message);
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/cli.hpp"
 #include "../common/cpp_source.hpp"
 #include "capabilities.hpp"
 #include "emit.hpp"
@@ -16,36 +17,30 @@
 
 namespace {
 
+int fail_with(const std::string& message) {
+  return quorva::tools::report_failure("quorva-gen-context", message);
+}
+
 int usage() {
   std::fputs("usage: quorva-gen-context --manifest FILE --capabilities DIR --icon PNG --out FILE\n",
              stderr);
   return 2;
 }
 
-int fail(const std::string& message) {
-  std::fprintf(stderr, "quorva-gen-context: %s\n", message.c_str());
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::map<std::string, std::string> opts;
-  for (int i = 1; i < argc; i += 2) {
-    const std::string_view key = argv[i];
-    if (i + 1 >= argc || !key.starts_with("--")) return usage();
-    opts[std::string(key.substr(2))] = argv[i + 1];
-  }
-  for (const char* k : {"manifest", "capabilities", "icon", "out"}) {
-    if (!opts.contains(k)) return usage();
-  }
+  auto parsed =
+      quorva::tools::parse_options(argc, argv, {"manifest", "capabilities", "icon", "out"});
+  if (!parsed) return usage();
+  auto& opts = *parsed;
 
   auto text = quorva::tools::read_file(opts["manifest"]);
-  if (!text) return fail(text.error().message);
+  if (!text) return fail_with(text.error().message);
   const shell::Json json = shell::Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) return fail(opts["manifest"] + ": not valid JSON");
+  if (json.is_discarded()) return fail_with(opts["manifest"] + ": not valid JSON");
   auto manifest = quorva::tools::parse_manifest(json);
-  if (!manifest) return fail(opts["manifest"] + ": " + manifest.error().message);
+  if (!manifest) return fail_with(opts["manifest"] + ": " + manifest.error().message);
 
   // The same plugins, in the same order, as the application registers.
   const std::vector<shell::Plugin> plugins{shell::plugins::shell(), shell::plugins::fs(),
@@ -53,24 +48,24 @@ int main(int argc, char** argv) {
   for (const auto& [name, settings] : manifest->config.plugins) {
     bool known = false;
     for (const auto& p : plugins) known = known || p.name == name;
-    if (!known) return fail(opts["manifest"] + ": plugins." + name + ": no such plugin");
+    if (!known) return fail_with(opts["manifest"] + ": plugins." + name + ": no such plugin");
   }
   const auto catalogue = shell::build_catalogue(plugins);
 
   auto capabilities = quorva::tools::load_capabilities(opts["capabilities"]);
-  if (!capabilities) return fail(capabilities.error().message);
+  if (!capabilities) return fail_with(capabilities.error().message);
   std::vector<std::string> labels;
   for (const auto& w : manifest->config.windows) labels.push_back(w.label);
   auto grants = quorva::tools::resolve_grants(*capabilities, catalogue, labels,
                                               manifest->config.security.capabilities);
-  if (!grants) return fail(grants.error().message);
+  if (!grants) return fail_with(grants.error().message);
 
   auto icon = quorva::tools::decode_png_icon(opts["icon"], 32, 32);
-  if (!icon) return fail(icon.error().message);
+  if (!icon) return fail_with(icon.error().message);
 
   const std::string source = quorva::tools::context_source(*manifest, *grants, *icon);
   if (auto w = quorva::tools::write_file_if_changed(opts["out"], source); !w) {
-    return fail(w.error().message);
+    return fail_with(w.error().message);
   }
   return 0;
 }
