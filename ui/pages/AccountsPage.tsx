@@ -11,6 +11,7 @@ import Table from 'antd/es/table';
 import type { ColumnsType } from 'antd/es/table';
 import Tag from 'antd/es/tag';
 import { DeleteOutlined, SyncOutlined } from '@ant-design/icons';
+import { DialogButtons } from '../DialogButtons';
 import { PageHeader } from '../PageHeader';
 
 export type AccountPlatform = 'amazon' | 'walmart' | 'ebay';
@@ -151,14 +152,7 @@ export function AccountsPage() {
           <Form.Item name="marketplace" label="市场" rules={[{ required: true, message: '请选择市场' }]}>
             <Select placeholder="请选择市场" options={marketplaceOptions} />
           </Form.Item>
-          <Form.Item>
-            <Space>
-              <Button type="primary" htmlType="submit">
-                添加
-              </Button>
-              <Button onClick={() => setDialogOpen(false)}>取消</Button>
-            </Space>
-          </Form.Item>
+          <DialogButtons submitLabel="添加" onCancel={() => setDialogOpen(false)} />
         </Form>
       </Modal>
     </div>

@@ -6,11 +6,11 @@ import InputNumber from 'antd/es/input-number';
 import Modal from 'antd/es/modal';
 import Progress from 'antd/es/progress';
 import Select from 'antd/es/select';
-import Space from 'antd/es/space';
 import Table from 'antd/es/table';
 import type { ColumnsType } from 'antd/es/table';
 import Tag from 'antd/es/tag';
 import { PauseCircleOutlined, PlayCircleOutlined } from '@ant-design/icons';
+import { DialogButtons } from '../DialogButtons';
 import { PageHeader } from '../PageHeader';
 
 export type TaskType = 'asin_detail' | 'review' | 'seller' | 'keyword';
@@ -136,14 +136,7 @@ export function TaskCenterPage() {
           <Form.Item name="total" label="目标数量" rules={[{ required: true, message: '请输入目标数量' }]}>
             <InputNumber min={1} max={10000} style={{ width: '100%' }} />
           </Form.Item>
-          <Form.Item>
-            <Space>
-              <Button type="primary" htmlType="submit">
-                创建
-              </Button>
-              <Button onClick={() => setDialogOpen(false)}>取消</Button>
-            </Space>
-          </Form.Item>
+          <DialogButtons submitLabel="创建" onCancel={() => setDialogOpen(false)} />
         </Form>
       </Modal>
     </div>
