@@ -9,6 +9,7 @@ import Tag from 'antd/es/tag';
 import Typography from 'antd/es/typography';
 import { GlobalOutlined, PlayCircleOutlined, StopOutlined } from '@ant-design/icons';
 import { PageHeader } from '../PageHeader';
+import { SecondaryText } from '../SecondaryText';
 
 export type SessionStatus = 'idle' | 'running' | 'stopped';
 
@@ -37,12 +38,8 @@ const playwrightFeatures = [
 function SessionDescription({ session }: { session: BrowserSession }) {
   return (
     <>
-      <Typography.Text type="secondary">{`URL: ${session.url || '未启动'}`}</Typography.Text>
-      {session.proxy && (
-        <Typography.Text type="secondary" style={{ marginLeft: 16 }}>
-          {`代理: ${session.proxy}`}
-        </Typography.Text>
-      )}
+      <SecondaryText>{`URL: ${session.url || '未启动'}`}</SecondaryText>
+      {session.proxy && <SecondaryText style={{ marginLeft: 16 }}>{`代理: ${session.proxy}`}</SecondaryText>}
     </>
   );
 }

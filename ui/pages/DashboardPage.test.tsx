@@ -66,7 +66,7 @@ describe('DashboardPage', () => {
     expect(card?.querySelector('.ant-card-head')).toBeNull();
     const line = screen.getByText(systemLine);
     expect(line).toHaveClass('ant-typography-secondary');
-    expect(line).toHaveStyle({ marginLeft: '16px' });
+    expect(line).toHaveStyle({ marginLeft: '16px', color: '#5E6C79' });
     expect(card?.textContent).toBe(greeting + systemLine);
   });
 

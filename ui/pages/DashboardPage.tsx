@@ -8,6 +8,7 @@ import Typography from 'antd/es/typography';
 import { CheckCircleOutlined, ShopOutlined, SyncOutlined, WarningOutlined } from '@ant-design/icons';
 import { invokeCommand } from '../bridge';
 import { PageHeader } from '../PageHeader';
+import { SecondaryText } from '../SecondaryText';
 
 export interface SystemInfo {
   os: string;
@@ -65,9 +66,9 @@ export function DashboardPage() {
         <Card style={{ marginBottom: 24 }}>
           <Typography.Text>{greeting}</Typography.Text>
           {systemInfo && (
-            <Typography.Text type="secondary" style={{ marginLeft: 16 }}>
+            <SecondaryText style={{ marginLeft: 16 }}>
               {`系统: ${systemInfo.os} (${systemInfo.arch}) | 版本: ${systemInfo.version}`}
-            </Typography.Text>
+            </SecondaryText>
           )}
         </Card>
       )}
