@@ -2,6 +2,9 @@
 # open the app or run every test suite.
 .PHONY: all deps build run test asan bench clean
 
+# A Node.js that install-deps had to fetch (when the system one is too old).
+export PATH := $(CURDIR)/build/node/bin:$(PATH)
+
 all: build
 
 deps:
