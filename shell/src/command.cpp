@@ -26,9 +26,13 @@ Resolver::~Resolver() {
   if (state_) answer({false, "Command " + state_->command + " was dropped without an answer"});
 }
 
-void Resolver::resolve(Json value) { answer({true, std::move(value)}); }
+void Resolver::resolve(Json value) {
+  answer({true, std::move(value)});
+}
 
-void Resolver::reject(Json error) { answer({false, std::move(error)}); }
+void Resolver::reject(Json error) {
+  answer({false, std::move(error)});
+}
 
 void Resolver::answer(Answer a) {
   // Taking the state first makes a second answer a no-op.

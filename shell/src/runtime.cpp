@@ -61,7 +61,9 @@ void AsyncRuntime::spawn(std::function<void()> task) {
   impl_->ready.notify_one();
 }
 
-std::size_t AsyncRuntime::workers() const { return impl_->threads.size(); }
+std::size_t AsyncRuntime::workers() const {
+  return impl_->threads.size();
+}
 
 AsyncRuntime& async_runtime() {
   // Enough for a few openers waiting at once; more queue behind them.

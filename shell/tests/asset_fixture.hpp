@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <deque>
-#include <stdexcept>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>

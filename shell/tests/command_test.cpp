@@ -74,8 +74,13 @@ TEST(Route, HandlerFalseBecomesNotFound) {
   shell::PermissionTable acl;
   Recorder rec;
   int calls = 0;
-  shell::route_request(acl, [&](CommandRequest&) { ++calls; return false; },
-                       request("Greet", rec));
+  shell::route_request(
+      acl,
+      [&](CommandRequest&) {
+        ++calls;
+        return false;
+      },
+      request("Greet", rec));
   EXPECT_EQ(calls, 1);
   ASSERT_EQ(rec.answers.size(), 1u);
   EXPECT_FALSE(rec.answers[0].ok);
@@ -86,8 +91,13 @@ TEST(Route, HandlerThatTakesTheRequestAnswersItself) {
   shell::PermissionTable acl;
   Recorder rec;
   std::optional<CommandRequest> kept;
-  shell::route_request(acl, [&](CommandRequest& r) { kept.emplace(std::move(r)); return true; },
-                       request("greet", rec));
+  shell::route_request(
+      acl,
+      [&](CommandRequest& r) {
+        kept.emplace(std::move(r));
+        return true;
+      },
+      request("greet", rec));
   EXPECT_TRUE(rec.answers.empty());
   kept->resolver.resolve("hi");
   ASSERT_EQ(rec.answers.size(), 1u);
@@ -100,8 +110,13 @@ TEST(Route, ModuleCommandsNeverReachTheHandler) {
                            "plugin:", "plugin:window|close"}) {
     Recorder rec;
     bool called = false;
-    shell::route_request(acl, [&](CommandRequest&) { called = true; return true; },
-                         request(name, rec));
+    shell::route_request(
+        acl,
+        [&](CommandRequest&) {
+          called = true;
+          return true;
+        },
+        request(name, rec));
     EXPECT_FALSE(called) << name;
     ASSERT_EQ(rec.answers.size(), 1u) << name;
     EXPECT_EQ(rec.answers[0].value, std::string("Command ") + name + " not allowed by ACL");
@@ -125,7 +140,10 @@ TEST(AsyncRuntime, RunsTasksConcurrentlyOnWorkers) {
   std::promise<void> a_started, release;
   auto release_f = release.get_future().share();
   std::promise<void> b_done;
-  rt.spawn([&] { a_started.set_value(); release_f.wait(); });
+  rt.spawn([&] {
+    a_started.set_value();
+    release_f.wait();
+  });
   a_started.get_future().wait();
   // The first task blocks one worker; the second still runs.
   rt.spawn([&] { b_done.set_value(); });

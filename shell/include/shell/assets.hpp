@@ -12,7 +12,7 @@
 namespace shell {
 
 struct AssetEntry {
-  std::string_view path;  // "/index.html"
+  std::string_view path;               // "/index.html"
   std::span<const std::uint8_t> data;  // brotli stream
 };
 
