@@ -4,6 +4,9 @@
 
 # A Node.js that install-deps had to fetch (when the system one is too old).
 export PATH := $(CURDIR)/build/node/bin:$(PATH)
+# Test jobs: each end-to-end or integration test runs its own X server and web
+# view, so use the cores there are, within reason.
+JOBS ?= $(shell n=$$(nproc); echo $$(( n < 4 ? 4 : (n > 8 ? 8 : n) )))
 
 all: build
 
@@ -20,7 +23,7 @@ run: build
 test: deps
 	cmake --preset test
 	cmake --build --preset test
-	ctest --preset test
+	ctest --preset test -j $(JOBS)
 
 asan: deps
 	cmake --preset asan

@@ -3,7 +3,18 @@
 set(QUORVA_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 set(QUORVA_FRONTEND_STAMP ${CMAKE_BINARY_DIR}/frontend.stamp)
 
-find_program(QUORVA_NPX npx REQUIRED)
+# Node.js 20.19 or newer. One that install-deps had to fetch (when the system's
+# is older) comes first; it is looked up afresh at every configure.
+find_program(QUORVA_NODE node HINTS ${CMAKE_SOURCE_DIR}/build/node/bin NO_CACHE REQUIRED)
+execute_process(COMMAND ${QUORVA_NODE} --version OUTPUT_VARIABLE quorva_node_version
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REGEX REPLACE "^v" "" quorva_node_version "${quorva_node_version}")
+if(quorva_node_version VERSION_LESS 20.19)
+  message(FATAL_ERROR "Node.js ${quorva_node_version} (${QUORVA_NODE}) is too old: the front-end "
+                      "tools need 20.19 or newer, which scripts/install-deps brings")
+endif()
+# The locked, installed tools only, run by that Node whatever PATH says.
+set(quorva_npm_bin ${CMAKE_SOURCE_DIR}/node_modules/.bin)
 if(NOT EXISTS ${CMAKE_SOURCE_DIR}/node_modules/.bin/vite)
   message(WARNING "node_modules is missing: run scripts/install-deps before building the front end")
 endif()
@@ -11,11 +22,10 @@ endif()
 file(GLOB_RECURSE quorva_frontend_sources CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/ui/* ${CMAKE_SOURCE_DIR}/public/*)
 
-# --no keeps npx from fetching anything: only the locked, installed tools run.
 add_custom_command(
   OUTPUT ${QUORVA_FRONTEND_STAMP}
-  COMMAND ${QUORVA_NPX} --no -- tsc --noEmit -p tsconfig.json
-  COMMAND ${QUORVA_NPX} --no -- vite build --logLevel warn --outDir ${QUORVA_DIST_DIR} --emptyOutDir
+  COMMAND ${QUORVA_NODE} ${quorva_npm_bin}/tsc --noEmit -p tsconfig.json
+  COMMAND ${QUORVA_NODE} ${quorva_npm_bin}/vite build --logLevel warn --outDir ${QUORVA_DIST_DIR} --emptyOutDir
   COMMAND ${CMAKE_COMMAND} -E touch ${QUORVA_FRONTEND_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   DEPENDS ${quorva_frontend_sources}
@@ -38,7 +48,7 @@ if(QUORVA_TESTS)
     string(REGEX REPLACE "\\.test\\.tsx?$" "" test_name ${test_name})
     string(REPLACE "/" "." test_name ${test_name})
     add_test(NAME frontend.${test_name}
-             COMMAND ${QUORVA_NPX} --no -- vitest run ${test_file}
+             COMMAND ${QUORVA_NODE} ${quorva_npm_bin}/vitest run ${test_file}
              WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(frontend.${test_name} PROPERTIES LABELS frontend TIMEOUT 300)
   endforeach()
