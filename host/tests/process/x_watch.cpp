@@ -115,19 +115,9 @@ const Tracked* Watcher::tracked(Window w) const {
 }
 
 std::optional<long> Watcher::pid_of(Window w) const {
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  const Atom atom = XInternAtom(display_, "_NET_WM_PID", False);
-  std::optional<long> pid;
-  if (XGetWindowProperty(display_, w, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && count == 1 && format == 32) {
-    pid = *reinterpret_cast<long*>(data);
-  }
-  if (data) XFree(data);
-  return pid;
+  auto v = cardinals(w, "_NET_WM_PID", 1);
+  if (!v) return std::nullopt;
+  return (*v)[0];
 }
 
 bool Watcher::shown(Window client) const {
@@ -175,38 +165,35 @@ std::pair<int, int> Watcher::origin(Window w) const {
 }
 
 std::optional<FrameExtents> Watcher::frame_extents(Window w) const {
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  const Atom atom = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
-  std::optional<FrameExtents> extents;
-  if (XGetWindowProperty(display_, w, atom, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && count == 4 && format == 32) {
-    const long* v = reinterpret_cast<long*>(data);
-    extents = FrameExtents{v[0], v[1], v[2], v[3]};
-  }
-  if (data) XFree(data);
-  return extents;
+  auto v = cardinals(w, "_NET_FRAME_EXTENTS", 4);
+  if (!v) return std::nullopt;
+  return FrameExtents{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
 }
 
 std::optional<Rect> Watcher::work_area() const {
+  // One rectangle per desktop; the first is the current one here.
+  auto v = cardinals(root_, "_NET_WORKAREA", 4);
+  if (!v) return std::nullopt;
+  return Rect{static_cast<int>((*v)[0]), static_cast<int>((*v)[1]), static_cast<int>((*v)[2]),
+              static_cast<int>((*v)[3])};
+}
+
+std::optional<std::vector<long>> Watcher::cardinals(Window w, const char* name,
+                                                    unsigned long at_least) const {
   Atom type;
   int format;
   unsigned long count, after;
   unsigned char* data = nullptr;
-  const Atom atom = XInternAtom(display_, "_NET_WORKAREA", False);
-  std::optional<Rect> area;
-  if (XGetWindowProperty(display_, root_, atom, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && count >= 4 && format == 32) {
-    const long* v = reinterpret_cast<long*>(data);
-    area = Rect{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                static_cast<int>(v[3])};
+  const Atom atom = XInternAtom(display_, name, False);
+  std::optional<std::vector<long>> values;
+  if (XGetWindowProperty(display_, w, atom, 0, static_cast<long>(at_least), False, XA_CARDINAL,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && count >= at_least && format == 32) {
+    const long* v = reinterpret_cast<const long*>(data);
+    values.emplace(v, v + count);
   }
   if (data) XFree(data);
-  return area;
+  return values;
 }
 
 std::string Watcher::title(Window w) const {

@@ -79,6 +79,9 @@ class Watcher {
   void handle(const XEvent& event);
   void watch(Window w, Window parent, Size size, bool override_redirect);
   std::optional<long> pid_of(Window w) const;
+  // A 32-bit CARDINAL property with at least `at_least` values, or none.
+  std::optional<std::vector<long>> cardinals(Window w, const char* name,
+                                             unsigned long at_least) const;
 
   Display* display_ = nullptr;
   Window root_ = None;
