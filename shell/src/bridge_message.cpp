@@ -1,5 +1,7 @@
 #include "bridge_message.hpp"
 
+#include <glib.h>
+
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -21,19 +23,12 @@ int base64_value(char c) {
   return -1;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code unit of a \uXXXX escape at `at`, or -1.
 long escape_unit(std::string_view text, std::size_t at) {
   if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
   long unit = 0;
   for (std::size_t i = at + 2; i < at + 6; ++i) {
-    const int v = hex_value(text[i]);
+    const int v = g_ascii_xdigit_value(text[i]);
     if (v < 0) return -1;
     unit = unit * 16 + v;
   }
