@@ -67,7 +67,6 @@ struct App::State {
   std::shared_ptr<gtk::GtkWindowImpl> find(std::string_view label) const;
   // From the window itself when its GTK window is destroyed.
   void window_closed(const gtk::GtkWindowImpl& window);
-  bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
 };
 
 // Reaches the state behind an App (the backend and its tests only).
