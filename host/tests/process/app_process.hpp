@@ -33,8 +33,18 @@ class AppProcess {
                                        0600);
       posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
+    // As a desktop launches it: a runner in the background ignores SIGINT,
+    // and the app would inherit that.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     char* argv[] = {const_cast<char*>(QUORVA_APP_BINARY), nullptr};
-    if (posix_spawn(&pid_, QUORVA_APP_BINARY, &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, QUORVA_APP_BINARY, &actions, &attributes, argv, environ) != 0) pid_ = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
 
