@@ -1,3 +1,5 @@
+// First, so that its marks see the whole start-up (bench builds only).
+import './benchMarks';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router-dom';

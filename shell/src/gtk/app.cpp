@@ -7,11 +7,13 @@
 #include <utility>
 
 #include "app_state.hpp"
+#include "bench_marks.hpp"
 #include "child_processes.hpp"
 #include "gtk_window.hpp"
 #include "instance.hpp"
 #include "page_scripts.hpp"
 #include "scheme.hpp"
+#include "shell/bench_mark.hpp"
 #include "shell/invoke_key.hpp"
 
 namespace shell {
@@ -185,6 +187,7 @@ Result<App> Builder::build(Context context) && {
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open a display: GTK could not be initialised");
   }
+  bench_mark("gtk-init");
   gdk_set_program_class(id.c_str());
 
   auto app = std::make_unique<App::State>(std::move(context));
@@ -239,6 +242,8 @@ Result<App> Builder::build(Context context) && {
   app->web_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   gtk::register_app_scheme(app->web_context, app->context);
+  gtk::bench_watch_context(app->web_context);
+  bench_mark("web-context");
 #ifdef QUORVA_AUTOMATION
   webkit_web_context_set_automation_allowed(app->web_context, TRUE);
   g_signal_connect(app->web_context, "automation-started", G_CALLBACK(automation_started),
