@@ -14,12 +14,22 @@ function startMarks() {
   };
   // The frame that shows a change: a task after the next animation frame's
   // callbacks runs once that frame has been drawn.
-  const afterFrame = (name: string) =>
+  const afterFrame = (name: string, then = () => {}) =>
     requestAnimationFrame(() => {
       const channel = new MessageChannel();
-      channel.port1.onmessage = () => mark(name);
+      channel.port1.onmessage = () => {
+        mark(name);
+        then();
+      };
       channel.port2.postMessage(null);
     });
+  // The style elements in the document (Ant Design generates them at run
+  // time), and the bytes of CSS in them.
+  const countStyles = () => {
+    const styles = Array.from(document.querySelectorAll('style'));
+    const bytes = styles.reduce((sum, style) => sum + (style.textContent ?? '').length, 0);
+    console.info(`quorva-styles ${styles.length} ${bytes}`);
+  };
 
   mark('script');
   const navigation = performance.getEntriesByType('navigation')[0] as
@@ -44,7 +54,7 @@ function startMarks() {
   new MutationObserver((_, observer) => {
     if (!seen.has('commit') && root.firstChild) {
       mark('commit');
-      afterFrame('commit-frame');
+      afterFrame('commit-frame', countStyles);
     }
     if (root.textContent?.includes('Hello,')) {
       mark('greeting-commit');

@@ -1,5 +1,11 @@
 import type { ThemeConfig } from 'antd/es/config-provider';
 
+// Ant Design's own font list, then the CJK font the package depends on, for
+// the same reason as the stylesheet's.
+const fontFamily = `-apple-system, BlinkMacSystemFont, 'Segoe UI', Roboto, 'Helvetica Neue', Arial,
+'Noto Sans', sans-serif, 'Apple Color Emoji', 'Segoe UI Emoji', 'Segoe UI Symbol',
+'Noto Color Emoji', 'Noto Sans CJK SC'`;
+
 // No algorithm: Ant Design's default light algorithm derives the rest.
 export const appTheme: ThemeConfig = {
   token: {
@@ -14,6 +20,7 @@ export const appTheme: ThemeConfig = {
     colorBgContainer: '#FFFFFF',
     colorBorder: '#DBE0E4',
     borderRadius: 8,
+    fontFamily,
     // Ant Design derives lighter hover shades that fail AA under the pointer
     // (white on #718191 3.99:1, #959a9e 2.84:1, #bd6063 4.18:1 on white): the
     // nearest shades of the same hue that pass.
