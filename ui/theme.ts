@@ -1,10 +1,15 @@
 import type { ThemeConfig } from 'antd/es/config-provider';
 
-// Ant Design's own font list, then the CJK font the package depends on, for
-// the same reason as the stylesheet's.
+// Ant Design's own font list with the CJK font the package depends on after
+// its generic family, as in the stylesheet. WebKit resolves every family of
+// the list, one by one, for each character that the families before it lack;
+// each costs a fontconfig match over the installed fonts, for every size and
+// weight on the screen. Chinese text now stops at this one instead of going on
+// through the emoji families to a search of its own; Latin text never gets
+// this far.
 const fontFamily = `-apple-system, BlinkMacSystemFont, 'Segoe UI', Roboto, 'Helvetica Neue', Arial,
-'Noto Sans', sans-serif, 'Apple Color Emoji', 'Segoe UI Emoji', 'Segoe UI Symbol',
-'Noto Color Emoji', 'Noto Sans CJK SC'`;
+'Noto Sans', sans-serif, 'Noto Sans CJK SC', 'Apple Color Emoji', 'Segoe UI Emoji',
+'Segoe UI Symbol', 'Noto Color Emoji'`;
 
 // No algorithm: Ant Design's default light algorithm derives the rest.
 export const appTheme: ThemeConfig = {
