@@ -183,8 +183,10 @@ Result<App> Builder::build(Context context) && {
   // For the sound mixer and accessibility tools; GLib takes it only once.
   static const bool named = (g_set_application_name(context.config.product_name.c_str()), true);
   (void)named;
-  // No arguments: the process reads none of its own.
-  if (!gtk_init_check(nullptr, nullptr)) {
+  // Before the display opens, which depends on it. No arguments: the process
+  // reads none of its own.
+  const gtk::RenderChoice rendering = gtk::choose_rendering();
+  if (!gtk::open_display(rendering)) {
     return fail("cannot open a display: GTK could not be initialised");
   }
   bench_mark("gtk-init");
@@ -237,7 +239,7 @@ Result<App> Builder::build(Context context) && {
 
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-  app->rendering = gtk::choose_rendering();
+  app->rendering = rendering;
   gtk::end_web_processes_with_host();
   app->web_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
