@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_marks.hpp"
 #include "bridge.hpp"
 #include "client_decorations.hpp"
 #include "frame_extents.hpp"
@@ -14,6 +15,7 @@
 #include "navigation.hpp"
 #include "page_scripts.hpp"
 #include "scheme.hpp"
+#include "shell/bench_mark.hpp"
 #include "web_process.hpp"
 
 namespace shell::gtk {
@@ -226,6 +228,7 @@ void GtkWindowImpl::create_view(const WindowSpec& spec) {
                                        "is-ephemeral", static_cast<gboolean>(spec.incognito),
                                        "is-controlled-by-automation", automation, nullptr));
   watch_web_process(view_, state_->context.assets);
+  bench_watch_view(view_, settings.get());
   if (spec.background_color) {
     const Color& c = *spec.background_color;
     const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
@@ -310,6 +313,7 @@ void GtkWindowImpl::present(const WindowSpec& spec) {
     gtk_widget_realize(window_);
     request_frame_extents(gtk_widget_get_window(window_));
   }
+  bench_mark("load-asked");
   webkit_web_view_load_uri(view_, page_address(spec.url, state_->dev_origin).c_str());
 }
 
