@@ -59,16 +59,57 @@ class Processes {
     return child;
   }
 
-  // Last started, first ended: the daemons before the bus they use.
+  // Last started, first ended: the daemons before the bus they use. What a
+  // daemon started itself (IBus's engines) is waited for too: an engine
+  // saves its user data when its daemon goes away.
   async end() {
     for (const { child, exited } of this.children.reverse()) {
       if (child.exitCode !== null || child.signalCode !== null) continue;
+      const started = descendants(child.pid);
       child.kill('SIGTERM');
       if (!(await Promise.race([exited.then(() => true), sleep(3000).then(() => false)]))) {
         child.kill('SIGKILL');
         await exited;
       }
+      for (const pid of started) {
+        for (let i = 0; i < 50 && alive(pid); i++) await sleep(100);
+        if (alive(pid)) process.kill(pid, 'SIGKILL');
+      }
     }
+  }
+}
+
+function parentOf(pid) {
+  try {
+    // The fields after the command's closing parenthesis: state, then ppid.
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  } catch {
+    return 0;
+  }
+}
+
+function descendants(pid) {
+  const all = fs
+    .readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number);
+  const found = [];
+  for (let more = [pid]; more.length;) {
+    const parents = new Set(more);
+    more = all.filter((p) => parents.has(parentOf(p)));
+    found.push(...more);
+  }
+  return found;
+}
+
+// Running, not a zombie waiting to be reaped.
+function alive(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+  } catch {
+    return false;
   }
 }
 
@@ -343,7 +384,8 @@ for (const method of METHODS) {
     } finally {
       await app?.close();
       await processes.end();
-      fs.rmSync(home, { recursive: true, force: true });
+      // A web process may still be writing its caches for a moment.
+      fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     }
   });
 }
