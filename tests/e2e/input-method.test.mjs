@@ -44,13 +44,14 @@ const METHODS = [
 ];
 
 class Processes {
-  constructor(logs) {
+  constructor(logs, prefix) {
     this.logs = logs;
+    this.prefix = prefix;
     this.children = [];
   }
 
   spawn(name, command, args, env, { stdout } = {}) {
-    const log = fs.openSync(path.join(this.logs, `${name}.log`), 'w');
+    const log = fs.openSync(path.join(this.logs, `${this.prefix}-${name}.log`), 'w');
     const child = spawn(command, args, { env, stdio: ['ignore', stdout ?? log, log] });
     fs.closeSync(log);
     child.once('error', () => {});
@@ -278,7 +279,7 @@ function keep(name, shot) {
 for (const method of METHODS) {
   test(`typing through ${method.name} commits the text and the window keeps painting`, async () => {
     const home = fs.mkdtempSync(path.join(os.tmpdir(), `quorva-${method.name}-`));
-    const processes = new Processes(artifactsDir('logs'));
+    const processes = new Processes(artifactsDir('logs'), `input-method-${method.name}`);
     let app;
     try {
       const probe = sessionEnv(home, method, null);
