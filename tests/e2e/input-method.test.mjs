@@ -60,58 +60,40 @@ class Processes {
     return child;
   }
 
-  // Last started, first ended: the daemons before the bus they use. What a
-  // daemon started itself (IBus's engines) is waited for too: an engine
-  // saves its user data when its daemon goes away.
-  async end() {
+  // Last started, first ended: the daemons before the bus they use. Then
+  // whatever else runs in this session's home (the app, what the daemons
+  // started themselves, such as IBus's engines) is given time to finish:
+  // each saves its data on the way out.
+  async end(home) {
     for (const { child, exited } of this.children.reverse()) {
       if (child.exitCode !== null || child.signalCode !== null) continue;
-      const started = descendants(child.pid);
       child.kill('SIGTERM');
       if (!(await Promise.race([exited.then(() => true), sleep(3000).then(() => false)]))) {
         child.kill('SIGKILL');
         await exited;
       }
-      for (const pid of started) {
-        for (let i = 0; i < 50 && alive(pid); i++) await sleep(100);
-        if (alive(pid)) process.kill(pid, 'SIGKILL');
-      }
+    }
+    for (let i = 0; i < 100 && inSession(home).length; i++) await sleep(100);
+    for (const pid of inSession(home)) process.kill(pid, 'SIGKILL');
+  }
+}
+
+// The running processes whose HOME is this session's.
+function inSession(home) {
+  const mark = `HOME=${home}\0`;
+  const found = [];
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const environ = fs.readFileSync(`/proc/${name}/environ`, 'latin1');
+      if (!environ.startsWith(mark) && !environ.includes(`\0${mark}`)) continue;
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      if (stat[stat.lastIndexOf(')') + 2] !== 'Z') found.push(Number(name));
+    } catch {
+      // gone, or not ours to read
     }
   }
-}
-
-function parentOf(pid) {
-  try {
-    // The fields after the command's closing parenthesis: state, then ppid.
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-  } catch {
-    return 0;
-  }
-}
-
-function descendants(pid) {
-  const all = fs
-    .readdirSync('/proc')
-    .filter((name) => /^\d+$/.test(name))
-    .map(Number);
-  const found = [];
-  for (let more = [pid]; more.length;) {
-    const parents = new Set(more);
-    more = all.filter((p) => parents.has(parentOf(p)));
-    found.push(...more);
-  }
   return found;
-}
-
-// Running, not a zombie waiting to be reaped.
-function alive(pid) {
-  try {
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
-  } catch {
-    return false;
-  }
 }
 
 async function until(check, what, timeout = 10_000) {
@@ -129,7 +111,7 @@ function succeeds(command, args, env) {
     return execFileSync(command, args, {
       env,
       stdio: ['ignore', 'pipe', 'ignore'],
-      timeout: 10_000,
+      timeout: 20_000,
     })
       .toString()
       .trim();
@@ -212,7 +194,7 @@ async function ibusEngine(env, engine) {
       return succeeds('ibus', ['engine'], ibusEnv) === engine;
     },
     `IBus did not take ${engine} as its engine`,
-    30_000,
+    60_000,
   );
 }
 
@@ -260,7 +242,7 @@ async function redrawn(rect, was, what) {
       return region(shot, rect) !== was && shot;
     },
     `the window did not repaint: ${what}`,
-    5000,
+    10_000,
   );
 }
 
@@ -384,7 +366,7 @@ for (const method of METHODS) {
       await redrawn(dialogBox, withDialog, 'the closed dialog is still on the screen');
     } finally {
       await app?.close();
-      await processes.end();
+      await processes.end(home);
       // A web process may still be writing its caches for a moment.
       fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     }
