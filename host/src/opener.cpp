@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "args.hpp"
+#include "quote_text.hpp"
 
 extern char** environ;
 

@@ -121,24 +121,24 @@ Result<> App::State::start(App& app) {
   return {};
 }
 
-Result<std::shared_ptr<gtk::GtkWindowImpl>> App::State::create_window(const WindowSpec& spec) {
+Result<std::shared_ptr<gtk::WebViewWindow>> App::State::create_window(const WindowSpec& spec) {
   if (spec.label.empty()) return fail("a window needs a label");
   if (find(spec.label)) return fail("a window labelled " + spec.label + " already exists");
-  auto window = gtk::GtkWindowImpl::create(*this, spec);
+  auto window = gtk::WebViewWindow::create(*this, spec);
   if (!window) return fail("creating window " + spec.label + " failed: " + window.error().message);
   if (gtk_app) gtk_window_set_application((*window)->gtk_window(), gtk_app);
   windows.push_back(*window);
   return window;
 }
 
-std::shared_ptr<gtk::GtkWindowImpl> App::State::find(std::string_view label) const {
+std::shared_ptr<gtk::WebViewWindow> App::State::find(std::string_view label) const {
   for (const auto& window : windows) {
     if (window->label() == label) return window;
   }
   return nullptr;
 }
 
-void App::State::window_closed(const gtk::GtkWindowImpl& window) {
+void App::State::window_closed(const gtk::WebViewWindow& window) {
   std::erase_if(windows, [&](const auto& w) { return w.get() == &window; });
   if (windows.empty() && on_last_window_closed) on_last_window_closed();
 }
@@ -233,8 +233,7 @@ Result<App> Builder::build(Context context) && {
     if (!ok) return fail("plugin " + plugin.name + " failed to initialise: " + ok.error().message);
   }
 
-  if (gtk::k_dev_server)
-    app->dev_origin = gtk::dev_server_origin(app->context.config.build.dev_url);
+  if (k_dev_server) app->dev_origin = dev_server_origin(app->context.config.build.dev_url);
   app->prepare_page_scripts();
 
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
