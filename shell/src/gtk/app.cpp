@@ -85,6 +85,97 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 }
 #endif
 
+// The process's names for the desktop, then GTK on the display.
+Result<> start_toolkit(const std::string& id, const std::string& product_name) {
+  // The program name becomes the X11 window's instance name and the Wayland
+  // app id; the class defaults to it capitalised, so it is set as well.
+  g_set_prgname(id.c_str());
+  // For the sound mixer and accessibility tools; GLib takes it only once.
+  static const bool named = (g_set_application_name(product_name.c_str()), true);
+  (void)named;
+  // No arguments: the process reads none of its own.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return fail("cannot open a display: GTK could not be initialised");
+  }
+  gdk_set_program_class(id.c_str());
+  return {};
+}
+
+#ifndef QUORVA_AUTOMATION
+// One per session: false when another instance has it, which is then asked
+// to show itself. Automation runs start many side by side, each with its own
+// directories, so they rely on the directory lock alone.
+Result<bool> claim_session(App::State& app, const std::string& id) {
+  auto instance = gtk::register_session_instance(id);
+  if (!instance) return std::unexpected(instance.error());
+  app.gtk_app = instance->app;
+  if (!instance->primary) {
+    app.secondary = true;
+    return false;
+  }
+  g_signal_connect(app.gtk_app, "activate", G_CALLBACK(present_first_window), &app);
+  return true;
+}
+#endif
+
+struct DataDirectories {
+  std::string data, cache;
+};
+
+// Persistent, not ephemeral: the window is not incognito, so its data stays.
+DataDirectories data_directories(const std::string& id) {
+  return {std::string(g_get_user_data_dir()) + "/" + id,
+          std::string(g_get_user_cache_dir()) + "/" + id};
+}
+
+// Two processes on the same data would corrupt it, so it is locked first.
+// False when it cannot be: the app then only says why.
+bool lock_web_data(App::State& app, const DataDirectories& directories) {
+  auto locked = gtk::lock_directories({directories.data, directories.cache});
+  if (!locked) {
+    app.refusal =
+        app.context.config.product_name + " is already running: " + locked.error().message;
+    return false;
+  }
+  app.directory_lock = std::move(*locked);
+  return true;
+}
+
+Result<> initialise_plugins(const App::State& app) {
+  for (const Plugin& plugin : app.plugins) {
+    if (!plugin.initialize) continue;
+    const auto settings = app.context.config.plugins.find(plugin.name);
+    const Json none(nullptr);
+    auto ok =
+        plugin.initialize(settings == app.context.config.plugins.end() ? none : settings->second);
+    if (!ok) return fail("plugin " + plugin.name + " failed to initialise: " + ok.error().message);
+  }
+  return {};
+}
+
+// Where pages come from, and the scripts they get.
+void prepare_pages(App::State& app) {
+  if (k_dev_server) app.dev_origin = dev_server_origin(app.context.config.build.dev_url);
+  app.prepare_page_scripts();
+}
+
+// Where web data goes, how pages draw, the web processes' end, and the
+// scheme that serves the asset table.
+void create_web_context(App::State& app, const DataDirectories& directories) {
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", directories.data.c_str(),
+                                      "base-cache-directory", directories.cache.c_str(), nullptr);
+  app.rendering = gtk::choose_rendering();
+  gtk::end_web_processes_with_host();
+  app.web_context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  gtk::register_app_scheme(app.web_context, app.context);
+#ifdef QUORVA_AUTOMATION
+  webkit_web_context_set_automation_allowed(app.web_context, TRUE);
+  g_signal_connect(app.web_context, "automation-started", G_CALLBACK(automation_started), &app);
+#endif
+}
+
 }  // namespace
 
 // --- App::State ---
@@ -177,21 +268,10 @@ Result<App> Builder::build(Context context) && {
   if (auto ok = check_identifier(context.config.identifier); !ok)
     return std::unexpected(ok.error());
   const std::string id = application_id(context.config);
-  // The program name becomes the X11 window's instance name and the Wayland
-  // app id; the class defaults to it capitalised, so it is set as well.
-  g_set_prgname(id.c_str());
-  // For the sound mixer and accessibility tools; GLib takes it only once.
-  static const bool named = (g_set_application_name(context.config.product_name.c_str()), true);
-  (void)named;
-  // Before the display opens, which depends on it. No arguments: the process
-  // reads none of its own.
-  const gtk::RenderChoice rendering = gtk::choose_rendering();
-  if (!gtk::open_display(rendering)) {
-    return fail("cannot open a display: GTK could not be initialised");
-  }
-  bench_mark("gtk-init");
-  gdk_set_program_class(id.c_str());
+  if (auto ok = start_toolkit(id, context.config.product_name); !ok)
+    return std::unexpected(ok.error());
 
+  // What the builder gathered goes to the application.
   auto app = std::make_unique<App::State>(std::move(context));
   app->main_thread = std::this_thread::get_id();
   app->invoke_key = std::move(state_->invoke_key);
@@ -200,56 +280,15 @@ Result<App> Builder::build(Context context) && {
   app->setup = std::move(state_->setup);
 
 #ifndef QUORVA_AUTOMATION
-  // One per session. Automation runs start many side by side, each with its
-  // own directories, so they rely on the directory lock below alone.
-  auto instance = gtk::register_session_instance(id);
-  if (!instance) return std::unexpected(instance.error());
-  app->gtk_app = instance->app;
-  if (!instance->primary) {
-    app->secondary = true;
-    return App(std::move(app));
-  }
-  g_signal_connect(app->gtk_app, "activate", G_CALLBACK(present_first_window), app.get());
+  auto first = claim_session(*app, id);
+  if (!first) return std::unexpected(first.error());
+  if (!*first) return App(std::move(app));
 #endif
-
-  // Persistent, not ephemeral: the window is not incognito, so its data stays.
-  // Two processes on the same data would corrupt it, so it is locked first.
-  const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + id;
-  const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + id;
-  auto locked = gtk::lock_directories({data_dir, cache_dir});
-  if (!locked) {
-    app->refusal =
-        app->context.config.product_name + " is already running: " + locked.error().message;
-    return App(std::move(app));
-  }
-  app->directory_lock = std::move(*locked);
-
-  for (const Plugin& plugin : app->plugins) {
-    if (!plugin.initialize) continue;
-    const auto settings = app->context.config.plugins.find(plugin.name);
-    const Json none(nullptr);
-    auto ok =
-        plugin.initialize(settings == app->context.config.plugins.end() ? none : settings->second);
-    if (!ok) return fail("plugin " + plugin.name + " failed to initialise: " + ok.error().message);
-  }
-
-  if (k_dev_server) app->dev_origin = dev_server_origin(app->context.config.build.dev_url);
-  app->prepare_page_scripts();
-
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-  app->rendering = rendering;
-  gtk::end_web_processes_with_host();
-  app->web_context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
-  gtk::register_app_scheme(app->web_context, app->context);
-  gtk::bench_watch_context(app->web_context);
-  bench_mark("web-context");
-#ifdef QUORVA_AUTOMATION
-  webkit_web_context_set_automation_allowed(app->web_context, TRUE);
-  g_signal_connect(app->web_context, "automation-started", G_CALLBACK(automation_started),
-                   app.get());
-#endif
+  const DataDirectories directories = data_directories(id);
+  if (!lock_web_data(*app, directories)) return App(std::move(app));
+  if (auto ok = initialise_plugins(*app); !ok) return std::unexpected(ok.error());
+  prepare_pages(*app);
+  create_web_context(*app, directories);
   return App(std::move(app));
 }
 
