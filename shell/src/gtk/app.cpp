@@ -8,11 +8,13 @@
 
 #include "app_state.hpp"
 #include "child_processes.hpp"
+#include "downloads.hpp"
 #include "gtk_window.hpp"
 #include "instance.hpp"
 #include "page_scripts.hpp"
 #include "scheme.hpp"
 #include "shell/invoke_key.hpp"
+#include "web_sandbox.hpp"
 
 namespace shell {
 
@@ -174,6 +176,7 @@ Builder& Builder::setup(SetupHook hook) {
 Result<App> Builder::build(Context context) && {
   if (auto ok = check_identifier(context.config.identifier); !ok)
     return std::unexpected(ok.error());
+  gtk::drop_inspector_variables();
   const std::string id = application_id(context.config);
   // The program name becomes the X11 window's instance name and the Wayland
   // app id; the class defaults to it capitalised, so it is set as well.
@@ -238,6 +241,8 @@ Result<App> Builder::build(Context context) && {
   gtk::end_web_processes_with_host();
   app->web_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  gtk::sandbox_web_processes(app->web_context);
+  gtk::refuse_downloads(app->web_context);
   gtk::register_app_scheme(app->web_context, app->context);
 #ifdef QUORVA_AUTOMATION
   webkit_web_context_set_automation_allowed(app->web_context, TRUE);
