@@ -109,7 +109,11 @@ TEST_F(WebProcessTest, AKilledPageComesBackTwiceThenTheThirdEndInAMinuteStopsIt)
 
   std::istringstream lines(err.finish());
   std::vector<std::string> said;
-  for (std::string line; std::getline(lines, line);) said.push_back(line);
+  // The sandboxed web process's own GLib warnings (no accessibility bus
+  // under Xvfb) share the stream; only the shell's lines count.
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && !line.starts_with("** (WebKitWebProcess")) said.push_back(line);
+  }
   ASSERT_EQ(said.size(), 4u);
   for (const auto& line : said) EXPECT_TRUE(line.starts_with("[web-view] ")) << line;
   EXPECT_THAT(said[0], ::testing::HasSubstr("crashed or was killed; reloading"));
