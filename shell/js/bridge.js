@@ -113,7 +113,8 @@
   ]);
 
   function offer() {
-    apply(dispatch, window, [new NativeMouseEvent(hello, { __proto__: null, relatedTarget: carrier })]);
+    const offering = new NativeMouseEvent(hello, { __proto__: null, relatedTarget: carrier });
+    apply(dispatch, window, [offering]);
   }
   offer();
   if (!accepted) {
