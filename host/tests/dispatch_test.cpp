@@ -225,11 +225,10 @@ TEST_F(OpenBrowser, ReturnsAtOnceAndAnswersWhenTheOpenerExits) {
 TEST_F(OpenBrowser, ACallWhosePageHasGoneIsDroppedUnstarted) {
   auto live = std::make_shared<std::atomic<bool>>(false);
   std::promise<Answer> answered;
-  CommandRequest request{"open_browser", json_args(R"({"url":"https://example.com"})"), "main",
-                         "quorva://localhost/",
-                         shell::Resolver(
-                             "open_browser", [&](Answer a) { answered.set_value(std::move(a)); },
-                             live)};
+  CommandRequest request{
+      "open_browser", json_args(R"({"url":"https://example.com"})"), "main", "quorva://localhost/",
+      shell::Resolver(
+          "open_browser", [&](Answer a) { answered.set_value(std::move(a)); }, live)};
   ASSERT_TRUE(quorva::dispatch_command_with_opener(request, fakes.recorder()));
   const Answer answer = answered.get_future().get();
   EXPECT_FALSE(answer.ok);

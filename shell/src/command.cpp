@@ -11,8 +11,8 @@ struct Resolver::State {
 };
 
 Resolver::Resolver(std::string command, AnswerSink sink, PageLife page)
-    : state_(std::make_unique<State>(
-          State{std::move(command), std::move(sink), std::move(page)})) {}
+    : state_(std::make_unique<State>(State{std::move(command), std::move(sink), std::move(page)})) {
+}
 
 bool Resolver::page_gone() const {
   return state_ && state_->page && !state_->page->load(std::memory_order_acquire);

@@ -81,7 +81,6 @@ std::string add_script_sources(std::string_view policy, std::span<const std::str
   return out;
 }
 
-
 std::string make_policy_nonce() {
   std::uint8_t bytes[16];
   ssize_t got;

@@ -67,8 +67,8 @@ TEST(DataDirectory, AnUnusableOneIsNotAnotherInstanceAndTheAppStillRuns) {
     ASSERT_TRUE(x.connected()) << "no X display; run under scripts/with-xvfb --openbox";
     AppProcess app(StdStreams::to_log);
     ASSERT_GT(app.pid(), 0) << "could not start " << QUORVA_APP_BINARY;
-    const bool shown = x.pump_until(
-        [&] { return !app.running() || x.toplevel_of(app.pid()).has_value(); }, 30s);
+    const bool shown =
+        x.pump_until([&] { return !app.running() || x.toplevel_of(app.pid()).has_value(); }, 30s);
     ASSERT_TRUE(app.running()) << "the app " << app.exit_description() << "\n" << app.log();
     EXPECT_TRUE(shown) << "no window\n" << app.log();
     const std::string log = app.log();

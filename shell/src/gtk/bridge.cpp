@@ -150,9 +150,9 @@ bool handle_script_message(App::State& state, const std::string& window_label, W
     refuse(*pending, "invalid invoke key");
     return true;
   }
-  CommandRequest request{message->cmd, std::move(message->args), window_label, uri,
-                         Resolver(message->cmd, answer_sink(state, std::move(pending)),
-                                  current_page_life(view))};
+  CommandRequest request{
+      message->cmd, std::move(message->args), window_label, uri,
+      Resolver(message->cmd, answer_sink(state, std::move(pending)), current_page_life(view))};
   try {
     route_request(state.context.acl, state.handler, std::move(request));
   } catch (const std::exception& e) {

@@ -33,9 +33,9 @@ bool is_download(WebKitResponsePolicyDecision* response) {
   WebKitURIResponse* r = webkit_response_policy_decision_get_response(response);
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(r);
   char* disposition = nullptr;
-  const bool attachment = headers && soup_message_headers_get_content_disposition(
-                                         headers, &disposition, nullptr) &&
-                          g_ascii_strcasecmp(disposition, "attachment") == 0;
+  const bool attachment =
+      headers && soup_message_headers_get_content_disposition(headers, &disposition, nullptr) &&
+      g_ascii_strcasecmp(disposition, "attachment") == 0;
   g_free(disposition);
   return attachment;
 }

@@ -28,9 +28,9 @@ std::string sandbox_unavailable_reason() {
     return std::string("bubblewrap (") + k_bwrap + ") is not installed";
   }
   // The namespaces WebKit asks bubblewrap for, around a program that does nothing.
-  const char* argv[] = {k_bwrap,           "--ro-bind",     "/",
-                        "/",               "--unshare-all", "--die-with-parent",
-                        "--new-session",   "/bin/true",     nullptr};
+  const char* argv[] = {
+      k_bwrap,         "--ro-bind", "/",    "/", "--unshare-all", "--die-with-parent",
+      "--new-session", "/bin/true", nullptr};
   gchar* err = nullptr;
   gint status = 0;
   GError* error = nullptr;
@@ -51,8 +51,7 @@ std::string sandbox_unavailable_reason() {
 
 void sandbox_web_processes(WebKitWebContext* context) {
   if (const std::string why = sandbox_unavailable_reason(); !why.empty()) {
-    std::fprintf(stderr, "[web-view] the web process runs without its sandbox: %s\n",
-                 why.c_str());
+    std::fprintf(stderr, "[web-view] the web process runs without its sandbox: %s\n", why.c_str());
     return;
   }
   webkit_web_context_set_sandbox_enabled(context, TRUE);
