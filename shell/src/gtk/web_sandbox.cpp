@@ -27,10 +27,21 @@ std::string sandbox_unavailable_reason() {
   if (!g_file_test(k_bwrap, G_FILE_TEST_IS_EXECUTABLE)) {
     return std::string("bubblewrap (") + k_bwrap + ") is not installed";
   }
-  // The namespaces WebKit asks bubblewrap for, around a program that does nothing.
-  const char* argv[] = {
-      k_bwrap,         "--ro-bind", "/",    "/", "--unshare-all", "--die-with-parent",
-      "--new-session", "/bin/true", nullptr};
+  // The namespaces WebKit asks bubblewrap for, and a path under /sys it binds
+  // without a fallback, around a program that does nothing. Where WebKit's
+  // own bwrap fails, WebKit ends the whole process.
+  const char* argv[] = {k_bwrap,
+                        "--ro-bind",
+                        "/",
+                        "/",
+                        "--ro-bind",
+                        "/sys/block",
+                        "/sys/block",
+                        "--unshare-all",
+                        "--die-with-parent",
+                        "--new-session",
+                        "/bin/true",
+                        nullptr};
   gchar* err = nullptr;
   gint status = 0;
   GError* error = nullptr;
@@ -46,7 +57,7 @@ std::string sandbox_unavailable_reason() {
   if (g_spawn_check_wait_status(status, nullptr)) return {};
   std::string why = err_text && *err_text.get() ? g_strstrip(err_text.get()) : "it failed";
   if (why.find('\n') != std::string::npos) why.resize(why.find('\n'));
-  return "bubblewrap cannot make its namespaces here (" + why + ")";
+  return "bubblewrap cannot start here (" + why + ")";
 }
 
 void sandbox_web_processes(WebKitWebContext* context) {
