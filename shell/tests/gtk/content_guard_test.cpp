@@ -153,6 +153,7 @@ TEST_F(ContentGuardTest, EveryDownloadIsCancelledBeforeItHasAFile) {
 // click that asks to print does. On a view of its own: WebKit never asks a
 // view that automation controls to print, and test builds have automation.
 TEST(PrintGuard, PrintOpensADialogOnlyForAUsersGesture) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
   gtk_window_move(GTK_WINDOW(window), 0, 0);
