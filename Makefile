@@ -21,10 +21,23 @@ build: deps
 run: build
 	build/release/host/quorva-desktop
 
+# ARCH=arm64 cross-builds for arm64 instead (build/arm64, its CMake preset),
+# and `make test ARCH=arm64` runs its suites under qemu-user.
+NATIVE_ARCH := $(shell dpkg --print-architecture)
+ARCH ?= $(NATIVE_ARCH)
+
+ifneq ($(ARCH),$(NATIVE_ARCH))
+package:
+	@scripts/install-deps --package --$(ARCH)
+	cmake --preset $(ARCH)
+	cmake --build --preset $(ARCH)
+	cpack --preset $(ARCH)
+else
 # The .deb, from the release build: build/release/quorva-desktop_<version>_<arch>.deb
 package: build
 	@scripts/install-deps --package
 	cpack --preset release
+endif
 
 # Vite's dev server with hot reload, and the host's development build loading it.
 dev: deps
@@ -33,11 +46,17 @@ dev: deps
 	scripts/dev build/dev/host/quorva-desktop
 
 # The package checks run on the .deb, so it is built first.
+ifneq ($(ARCH),$(NATIVE_ARCH))
+test: package
+	@scripts/install-deps --test --package --$(ARCH)
+	ctest --preset $(ARCH) -j $(JOBS)
+else
 test: package
 	@scripts/install-deps --test --package
 	cmake --preset test
 	cmake --build --preset test
 	ctest --preset test -j $(JOBS)
+endif
 
 # The house style: clang-format, Prettier and ESLint (scripts/lint).
 lint:

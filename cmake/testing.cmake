@@ -11,7 +11,7 @@ function(quorva_add_gtest name)
     if(arg_OPENBOX)
       list(APPEND launcher --openbox)
     endif()
-    list(APPEND launcher --)
+    list(APPEND launcher -- ${CMAKE_CROSSCOMPILING_EMULATOR})
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${launcher}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
