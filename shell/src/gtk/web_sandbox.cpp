@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "gobject.hpp"
 
@@ -10,6 +11,14 @@ namespace {
 
 // Where Debian's WebKitGTK looks for it.
 constexpr char k_bwrap[] = "/usr/bin/bwrap";
+
+#if defined(__x86_64__)
+constexpr std::string_view k_machine = "x86_64";
+#elif defined(__aarch64__)
+constexpr std::string_view k_machine = "aarch64";
+#else
+#error "no machine name for this architecture"
+#endif
 
 }  // namespace
 
@@ -28,8 +37,8 @@ std::string sandbox_unavailable_reason() {
     return std::string("bubblewrap (") + k_bwrap + ") is not installed";
   }
   // The namespaces WebKit asks bubblewrap for, and a path under /sys it binds
-  // without a fallback, around a program that does nothing. Where WebKit's
-  // own bwrap fails, WebKit ends the whole process.
+  // without a fallback, around a program that names the machine. Where
+  // WebKit's own bwrap fails, WebKit ends the whole process.
   const char* argv[] = {k_bwrap,
                         "--ro-bind",
                         "/",
@@ -40,21 +49,30 @@ std::string sandbox_unavailable_reason() {
                         "--unshare-all",
                         "--die-with-parent",
                         "--new-session",
-                        "/bin/true",
+                        "/usr/bin/uname",
+                        "-m",
                         nullptr};
+  gchar* out = nullptr;
   gchar* err = nullptr;
   gint status = 0;
   GError* error = nullptr;
-  const gboolean ran =
-      g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr,
-                   nullptr, nullptr, &err, &status, &error);
-  GChars err_text(err);
+  const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT,
+                                    nullptr, nullptr, &out, &err, &status, &error);
+  GChars out_text(out), err_text(err);
   if (!ran) {
     std::string why = std::string("bubblewrap cannot be started: ") + error->message;
     g_error_free(error);
     return why;
   }
-  if (g_spawn_check_wait_status(status, nullptr)) return {};
+  if (g_spawn_check_wait_status(status, nullptr)) {
+    // Under an emulator (qemu-user) the machine's own programs run natively,
+    // and WebKit's seccomp filter, written for this app's processor, kills
+    // its helpers in the sandbox at their first system call.
+    const std::string machine = out_text ? g_strstrip(out_text.get()) : "";
+    if (machine.empty() || machine == k_machine) return {};
+    return "this " + std::string(k_machine) + " build runs under an emulator on " + machine +
+           ", where WebKit's seccomp filter ends the sandbox's helpers";
+  }
   std::string why = err_text && *err_text.get() ? g_strstrip(err_text.get()) : "it failed";
   if (why.find('\n') != std::string::npos) why.resize(why.find('\n'));
   return "bubblewrap cannot start here (" + why + ")";
