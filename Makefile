@@ -84,10 +84,14 @@ fuzz:
 	cmake --build --preset fuzz
 	fuzz/run build/fuzz $(FUZZ_SECONDS)
 
+# The release build for the figures, and the bench build, whose host and page
+# write the start-up marks of the timeline.
 bench:
 	@scripts/install-deps --test --bench
 	cmake --preset release
 	cmake --build --preset release --target benchmarks
+	cmake --preset bench
+	cmake --build --preset bench --target quorva-desktop
 	bench/run
 
 clean:

@@ -136,21 +136,29 @@ std::string unsettled_reason(const Options& opt, const Watch& w, int width, int 
   return why;
 }
 
-// The whole tree's memory, process by process.
-Json tree_memory(Json& out) {
+// The whole tree's memory, process by process, and when each process started
+// after the program itself (to the clock tick).
+Json tree_memory(pid_t child, Json& out) {
   Json procs = Json::array();
   Memory total{0, 0, 0};
+  const long tick = sysconf(_SC_CLK_TCK);
+  const long child_start = start_ticks_of(child);
   for (pid_t p : descendants_of(getpid())) {
     Memory m = memory_of(p);
     if (m.private_dirty < 0) continue;
     total.private_dirty += m.private_dirty;
     total.pss += m.pss;
     total.rss += m.rss;
-    procs.push_back({{"pid", p},
-                     {"name", read_line("/proc/" + std::to_string(p) + "/comm")},
-                     {"private_dirty_kib", m.private_dirty},
-                     {"pss_kib", m.pss},
-                     {"rss_kib", m.rss}});
+    procs.push_back(
+        {{"pid", p},
+         {"name", read_line("/proc/" + std::to_string(p) + "/comm")},
+         {"private_dirty_kib", m.private_dirty},
+         {"pss_kib", m.pss},
+         {"rss_kib", m.rss},
+         {"type", process_type_of(p)},
+         {"started_ms", child_start < 0 ? Json(nullptr)
+                                        : Json(1000.0 * double(start_ticks_of(p) - child_start) /
+                                               double(tick))}});
   }
   out["private_dirty_kib"] = total.private_dirty;
   out["pss_kib"] = total.pss;
@@ -232,6 +240,11 @@ int main(int argc, char** argv) {
   if (!screen.grab(watch.log.initial)) return fail("cannot read the screen");
   watch.last = watch.log.initial;
   const auto t0 = Clock::now();
+  // The wall clock at the same moment: the program's own start-up marks
+  // (bench builds) are written on it.
+  out["exec_epoch_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   pid_t child = -1;
   if (auto failed = launch(opt, child); !failed.empty()) return fail(failed);
 
@@ -244,7 +257,7 @@ int main(int argc, char** argv) {
   // Memory first, while the tree is still whole and the page still settled.
   if (settled && opt.memory_delay_ms > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(opt.memory_delay_ms));
-  Json procs = tree_memory(out);
+  Json procs = tree_memory(child, out);
   if (settled && opt.idle_ms > 0) measure_idle(opt, screen, watch.last, out);
   end_tree();
 

@@ -1,6 +1,8 @@
 // Serves a built front end on a free loopback port for the Chromium baseline:
 // the file itself when it exists, else the entry page (the page's routes).
-// Prints "port <n>" once listening.
+// Prints "port <n>" once listening, then a mark line for each request it
+// answers, "quorva-mark request URL MS" (MS the wall clock), for bench/run's
+// timeline.
 //   node bench/static_server.mjs <dist dir>
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
@@ -31,6 +33,8 @@ async function load(path) {
 }
 
 const server = createServer(async (req, res) => {
+  const at = performance.timeOrigin + performance.now();
+  console.log(`quorva-mark request http://127.0.0.1${req.url} ${at.toFixed(3)}`);
   let path;
   try {
     path = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);

@@ -30,13 +30,19 @@ if(NOT EXISTS ${CMAKE_SOURCE_DIR}/node_modules/.bin/vite)
   message(WARNING "node_modules is missing: run scripts/install-deps before building the front end")
 endif()
 
+# A bench build's page carries the start-up marks of bench/run's timeline.
+set(quorva_vite_mode production)
+if(QUORVA_BENCH_MARKS)
+  set(quorva_vite_mode bench)
+endif()
+
 file(GLOB_RECURSE quorva_frontend_sources CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/ui/* ${CMAKE_SOURCE_DIR}/public/*)
 
 add_custom_command(
   OUTPUT ${QUORVA_FRONTEND_STAMP}
   COMMAND ${QUORVA_NODE} ${quorva_npm_bin}/tsc --noEmit -p tsconfig.json
-  COMMAND ${QUORVA_NODE} ${quorva_npm_bin}/vite build --logLevel warn --outDir ${QUORVA_DIST_DIR} --emptyOutDir
+  COMMAND ${QUORVA_NODE} ${quorva_npm_bin}/vite build --mode ${quorva_vite_mode} --logLevel warn --outDir ${QUORVA_DIST_DIR} --emptyOutDir
   COMMAND ${CMAKE_COMMAND} -E touch ${QUORVA_FRONTEND_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   DEPENDS ${quorva_frontend_sources}

@@ -1,11 +1,14 @@
+// First, so that its marks see the whole start-up (bench builds only).
+import './benchMarks';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router-dom';
-import App from 'antd/es/app';
-import ConfigProvider from 'antd/es/config-provider';
-import zhCN from 'antd/es/locale/zh_CN';
 import { AppLayout } from './AppLayout';
-import { appTheme } from './theme';
+import { AppProviders } from './AppProviders';
+// Ant Design's styles of the first screen, extracted at build time. They come
+// before the application's own rules, some of which override them, as they
+// did when Ant Design inserted them at the head of the document.
+import 'virtual:antd-first-screen.css';
 import './styles.css';
 
 const container = document.getElementById('root');
@@ -15,12 +18,10 @@ if (!container) {
 
 createRoot(container).render(
   <StrictMode>
-    <ConfigProvider locale={zhCN} theme={appTheme}>
-      <App>
-        <BrowserRouter>
-          <AppLayout />
-        </BrowserRouter>
-      </App>
-    </ConfigProvider>
+    <AppProviders>
+      <BrowserRouter>
+        <AppLayout />
+      </BrowserRouter>
+    </AppProviders>
   </StrictMode>,
 );

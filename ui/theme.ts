@@ -1,5 +1,16 @@
 import type { ThemeConfig } from 'antd/es/config-provider';
 
+// Ant Design's own font list with the CJK font the package depends on after
+// its generic family, as in the stylesheet. WebKit resolves every family of
+// the list, one by one, for each character that the families before it lack;
+// each costs a fontconfig match over the installed fonts, for every size and
+// weight on the screen. Chinese text now stops at this one instead of going on
+// through the emoji families to a search of its own; Latin text never gets
+// this far.
+const fontFamily = `-apple-system, BlinkMacSystemFont, 'Segoe UI', Roboto, 'Helvetica Neue', Arial,
+'Noto Sans', sans-serif, 'Noto Sans CJK SC', 'Apple Color Emoji', 'Segoe UI Emoji',
+'Segoe UI Symbol', 'Noto Color Emoji'`;
+
 // No algorithm: Ant Design's default light algorithm derives the rest.
 export const appTheme: ThemeConfig = {
   token: {
@@ -14,6 +25,7 @@ export const appTheme: ThemeConfig = {
     colorBgContainer: '#FFFFFF',
     colorBorder: '#DBE0E4',
     borderRadius: 8,
+    fontFamily,
     // Ant Design derives lighter hover shades that fail AA under the pointer
     // (white on #718191 3.99:1, #959a9e 2.84:1, #bd6063 4.18:1 on white): the
     // nearest shades of the same hue that pass.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -74,6 +75,22 @@ long cpu_ticks_of(pid_t pid) {
   auto fields = stat_fields(std::to_string(pid));
   if (fields.size() < 13) return 0;
   return std::stol(fields[11]) + std::stol(fields[12]);
+}
+
+long start_ticks_of(pid_t pid) {
+  // Field 22 of the line.
+  auto fields = stat_fields(std::to_string(pid));
+  if (fields.size() < 20) return -1;
+  return std::stol(fields[19]);
+}
+
+std::string process_type_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+  const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto at = all.find("--type=");
+  if (at == std::string::npos) return {};
+  const auto from = at + 7;
+  return all.substr(from, all.find_first_of(std::string(" \0", 2), from) - from);
 }
 
 void end_tree() {

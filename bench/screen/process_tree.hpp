@@ -22,6 +22,14 @@ Memory memory_of(pid_t pid);
 // User and system time of the process and all its threads, in clock ticks.
 long cpu_ticks_of(pid_t pid);
 
+// When the process started, in clock ticks since boot; -1 when it has gone.
+long start_ticks_of(pid_t pid);
+
+// Its --type= argument (Chromium's helpers say what they are), else empty.
+// Chromium rewrites its command line into one string, so the whole of it is
+// searched.
+std::string process_type_of(pid_t pid);
+
 // Ends every descendant of this process: SIGTERM, then SIGKILL after 5 s.
 void end_tree();
 

@@ -14,6 +14,7 @@
 #include "app_plugins.hpp"
 #include "dispatch.hpp"
 #include "shell/app.hpp"
+#include "shell/bench_mark.hpp"
 #include "window_fit.hpp"
 
 namespace quorva {
@@ -78,7 +79,9 @@ shell::Result<> setup_main_window(std::shared_ptr<shell::Window> window) {
   const std::optional<MonitorArea> area = current_monitor_area(*window);
   // Without the listener the window is still usable; it just is not refitted.
   (void)window->on_window_event(WindowFitListener(window, area));
-  return window->show();
+  auto shown = window->show();
+  shell::bench_mark("shown");
+  return shown;
 }
 
 void run() {
@@ -89,6 +92,7 @@ void run() {
   builder->setup([](shell::App& app) { return setup_main_window(app.get_window("main")); });
 
   shell::Context context = build_context_on_thread(build_context);
+  shell::bench_mark("context");
 
   auto app = std::move(*builder).build(std::move(context));
   if (!app) fatal("error while running the application: " + app.error().message);

@@ -4,6 +4,7 @@
 
 #include "args.hpp"
 #include "commands.hpp"
+#include "shell/bench_mark.hpp"
 #include "shell/runtime.hpp"
 
 namespace quorva {
@@ -26,6 +27,7 @@ void answer_open_browser(shell::CommandRequest& request, const OpenerCommand& op
 }  // namespace
 
 bool dispatch_command(shell::CommandRequest& request) {
+  shell::bench_mark("command", request.name);
   return dispatch_command_with_opener(request, default_opener());
 }
 

@@ -73,8 +73,9 @@ for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
 }
 
 class Driver {
-  constructor(name) {
+  constructor(name, env) {
     this.name = name;
+    this.env = env;
     this.logPath = path.join(artifactsDir('logs'), `${name}.driver.log`);
     this.child = null;
     this.exited = null;
@@ -86,7 +87,7 @@ class Driver {
     // The app inherits the driver's environment and standard streams, so its
     // diagnostics land in the same log.
     this.child = spawn(DRIVER, [`--port=${this.port}`, '--host=127.0.0.1'], {
-      env: process.env,
+      env: this.env,
       stdio: ['ignore', log, log],
     });
     fs.closeSync(log);
@@ -313,8 +314,8 @@ class App {
 }
 
 // Opens one session on a fresh driver; the driver is killed on failure.
-async function openSession(name, binary) {
-  const driverProcess = new Driver(name);
+async function openSession(name, binary, env) {
+  const driverProcess = new Driver(name, env);
   await driverProcess.start();
 
   const caps = new Capabilities();
@@ -340,11 +341,12 @@ async function openSession(name, binary) {
 }
 
 // Starts the driver, opens a session on the app and waits for its layout.
-export async function launchApp(name) {
+// The app inherits env (ours by default) through the driver.
+export async function launchApp(name, { env = process.env } = {}) {
   const binary = appBinary();
   let session;
   try {
-    session = await openSession(name, binary);
+    session = await openSession(name, binary, env);
   } catch (error) {
     if (String(error.message).includes('failed to create a new browsing context')) {
       error.message +=

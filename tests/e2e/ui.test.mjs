@@ -68,6 +68,20 @@ test('the window opens on the dashboard at its declared size', async () => {
   await app.screenshot('1280x800-dashboard');
 });
 
+test("the first screen takes Ant Design's styles from the stylesheet", async () => {
+  // Ant Design adds a style element (marked with its hash) for each style it
+  // does not find ready. The build extracts the first screen's into the
+  // stylesheet, with the map that tells Ant Design they are there; a map that
+  // no longer matches (another theme, another version) would leave the look
+  // as it is and quietly bring back every style element.
+  await app.findByText('.ant-card', GREETING, 10_000);
+  const generated = await app.script(
+    `return Array.from(document.querySelectorAll('style[data-css-hash]'), (style) =>
+       style.textContent.slice(0, 80))`,
+  );
+  assert.deepEqual(generated, [], 'styles the first screen generated in the page');
+});
+
 test('the menu shows each page without reloading the document', async () => {
   await app.script(`window.__e2eMarker = 'same document'`);
   const pages = [

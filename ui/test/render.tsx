@@ -4,11 +4,8 @@ import userEvent, { PointerEventsCheckLevel } from '@testing-library/user-event'
 import type { UserEvent } from '@testing-library/user-event';
 import { MemoryRouter } from 'react-router-dom';
 import { StyleProvider } from '@ant-design/cssinjs';
-import App from 'antd/es/app';
-import ConfigProvider from 'antd/es/config-provider';
-import zhCN from 'antd/es/locale/zh_CN';
 import { AppLayout } from '../AppLayout';
-import { appTheme } from '../theme';
+import { AppProviders } from '../AppProviders';
 
 // jsdom's getComputedStyle is slow under Ant Design's many style elements, and
 // user-event would call it up the tree on every pointer action.
@@ -56,11 +53,9 @@ const styleContainer = document.createElement('div');
 export function renderWithProviders(ui: ReactElement, { route = '/' }: { route?: string } = {}) {
   return render(
     <StyleProvider container={styleContainer}>
-      <ConfigProvider locale={zhCN} theme={appTheme}>
-        <App>
-          <MemoryRouter initialEntries={[route]}>{ui}</MemoryRouter>
-        </App>
-      </ConfigProvider>
+      <AppProviders>
+        <MemoryRouter initialEntries={[route]}>{ui}</MemoryRouter>
+      </AppProviders>
     </StyleProvider>,
   );
 }

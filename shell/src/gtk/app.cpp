@@ -7,12 +7,14 @@
 #include <utility>
 
 #include "app_state.hpp"
+#include "bench_marks.hpp"
 #include "child_processes.hpp"
 #include "downloads.hpp"
 #include "gtk_window.hpp"
 #include "instance.hpp"
 #include "page_scripts.hpp"
 #include "scheme.hpp"
+#include "shell/bench_mark.hpp"
 #include "shell/invoke_key.hpp"
 #include "web_sandbox.hpp"
 
@@ -184,10 +186,13 @@ Result<App> Builder::build(Context context) && {
   // For the sound mixer and accessibility tools; GLib takes it only once.
   static const bool named = (g_set_application_name(context.config.product_name.c_str()), true);
   (void)named;
-  // No arguments: the process reads none of its own.
-  if (!gtk_init_check(nullptr, nullptr)) {
+  // Before the display opens, which depends on it. No arguments: the process
+  // reads none of its own.
+  const gtk::RenderChoice rendering = gtk::choose_rendering();
+  if (!gtk::open_display(rendering)) {
     return fail("cannot open a display: GTK could not be initialised");
   }
+  bench_mark("gtk-init");
   gdk_set_program_class(id.c_str());
 
   auto app = std::make_unique<App::State>(std::move(context));
@@ -246,13 +251,15 @@ Result<App> Builder::build(Context context) && {
           ? webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                             "base-cache-directory", cache_dir.c_str(), nullptr)
           : webkit_website_data_manager_new_ephemeral();
-  app->rendering = gtk::choose_rendering();
+  app->rendering = rendering;
   gtk::end_web_processes_with_host();
   app->web_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   gtk::sandbox_web_processes(app->web_context);
   gtk::refuse_downloads(app->web_context);
   gtk::register_app_scheme(app->web_context, app->context);
+  gtk::bench_watch_context(app->web_context);
+  bench_mark("web-context");
 #ifdef QUORVA_AUTOMATION
   webkit_web_context_set_automation_allowed(app->web_context, TRUE);
   g_signal_connect(app->web_context, "automation-started", G_CALLBACK(automation_started),

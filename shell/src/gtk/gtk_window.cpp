@@ -7,17 +7,21 @@
 #include <utility>
 #include <vector>
 
+#include "bench_marks.hpp"
 #include "bridge.hpp"
 #include "client_decorations.hpp"
 #include "context_menu.hpp"
 #include "frame_extents.hpp"
 #include "gobject.hpp"
+#include "native_paint.hpp"
 #include "navigation.hpp"
 #include "page_life.hpp"
 #include "page_scripts.hpp"
 #include "print_guard.hpp"
 #include "scheme.hpp"
+#include "shell/bench_mark.hpp"
 #include "web_process.hpp"
+#include "window_keys.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -230,6 +234,8 @@ void GtkWindowImpl::create_view(const WindowSpec& spec) {
                                        "is-controlled-by-automation", automation, nullptr));
   watch_web_process(view_, state_->context.assets);
   track_page_life(view_);
+  bench_watch_view(view_, settings.get());
+  flush_paints(GTK_WIDGET(view_));
   if (spec.background_color) {
     const Color& c = *spec.background_color;
     const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
@@ -242,6 +248,7 @@ void GtkWindowImpl::create_window(const WindowSpec& spec) {
   g_object_ref(window_);  // ours, so the pointer stays valid until we let go
   GtkWindow* win = GTK_WINDOW(window_);
   gtk_window_set_title(win, spec.title.c_str());
+  if (spec.closable) add_window_keys(win);
   gtk_window_set_default_size(win, std::max(logical(spec.width), 1),
                               std::max(logical(spec.height), 1));
 }
@@ -316,6 +323,7 @@ void GtkWindowImpl::present(const WindowSpec& spec) {
     gtk_widget_realize(window_);
     request_frame_extents(gtk_widget_get_window(window_));
   }
+  bench_mark("load-asked");
   webkit_web_view_load_uri(view_, page_address(spec.url, state_->dev_origin).c_str());
 }
 

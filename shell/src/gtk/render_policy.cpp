@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <gtk/gtk.h>
+
 #include <cstring>
 #include <string_view>
 
@@ -76,6 +78,17 @@ RenderChoice choose_rendering() {
   if (kind == "software") return {true, "EGL draws on Mesa's software device"};
   if (kind == "hardware") return {false, "EGL draws on a GPU"};
   return {false, "a DRM render node, and EGL cannot name its device: WebKit's default"};
+}
+
+bool open_display(const RenderChoice& choice) {
+  // GDK_GL is GTK's own switch, read once while the display opens. A value the
+  // user set stays theirs; ours is dropped again at once, so that no program
+  // started from here inherits it.
+  const bool ours = choice.software_gl && !g_getenv("GDK_GL");
+  if (ours) g_setenv("GDK_GL", "disable", TRUE);
+  const bool opened = gtk_init_check(nullptr, nullptr);
+  if (ours) g_unsetenv("GDK_GL");
+  return opened;
 }
 
 void apply_rendering(const RenderChoice& choice, WebKitSettings* settings) {

@@ -17,6 +17,11 @@ struct RenderChoice {
 // EGL is asked whether its device is Mesa's software one.
 RenderChoice choose_rendering();
 
+// Opens the display with GTK (gtk_init_check). Without compositing nothing in
+// this process draws with GL, so GTK is told to skip its GL set-up, which on
+// X11 probes GLX visuals and loads Mesa's GLX driver.
+bool open_display(const RenderChoice& choice);
+
 // The policy for the settings of every web view the shell creates.
 void apply_rendering(const RenderChoice& choice, WebKitSettings* settings);
 

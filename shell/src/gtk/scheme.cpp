@@ -12,6 +12,7 @@
 #include "content_policy.hpp"
 #include "gobject.hpp"
 #include "serve.hpp"
+#include "shell/bench_mark.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -49,6 +50,7 @@ void respond(WebKitURISchemeRequest* request, Buffer body, int status, const cha
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& source = *static_cast<const SchemeSource*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
+  bench_mark("request", uri ? uri : "");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   // Fresh for every page: a nonce that could be guessed would be a way in.
   std::vector<std::string> nonces;
