@@ -69,6 +69,8 @@ TEST(DataDirectory, AnUnusableOneIsNotAnotherInstanceAndTheAppStillRuns) {
     ASSERT_GT(app.pid(), 0) << "could not start " << QUORVA_APP_BINARY;
     const bool shown =
         x.pump_until([&] { return !app.running() || x.toplevel_of(app.pid()).has_value(); }, 30s);
+    // The page's web process starts with the window: a failure there ends the app.
+    x.pump_until_quiet(1s, 3s);
     ASSERT_TRUE(app.running()) << "the app " << app.exit_description() << "\n" << app.log();
     EXPECT_TRUE(shown) << "no window\n" << app.log();
     const std::string log = app.log();

@@ -1,8 +1,11 @@
 #include "web_sandbox.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+
+#include <glib/gstdio.h>
 
 #include "gobject.hpp"
 
@@ -35,6 +38,16 @@ void drop_inspector_variables() {
 std::string sandbox_unavailable_reason() {
   if (!g_file_test(k_bwrap, G_FILE_TEST_IS_EXECUTABLE)) {
     return std::string("bubblewrap (") + k_bwrap + ") is not installed";
+  }
+  // WebKit binds the user's fonts and font cache into the sandbox, skipping
+  // them when absent; a path that cannot even be looked up (under a file, or
+  // unreadable) fails the bind, and that ends the app.
+  for (const std::string& path : {std::string(g_get_user_data_dir()) + "/fonts",
+                                  std::string(g_get_user_cache_dir()) + "/fontconfig"}) {
+    GStatBuf info;
+    if (g_stat(path.c_str(), &info) != 0 && errno != ENOENT) {
+      return "the sandbox cannot reach " + path + " (" + g_strerror(errno) + ")";
+    }
   }
   // The namespaces WebKit asks bubblewrap for, and a path under /sys it binds
   // without a fallback, around a program that names the machine. Where
