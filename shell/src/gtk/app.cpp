@@ -9,12 +9,14 @@
 #include "app_state.hpp"
 #include "bench_marks.hpp"
 #include "child_processes.hpp"
+#include "downloads.hpp"
 #include "gtk_window.hpp"
 #include "instance.hpp"
 #include "page_scripts.hpp"
 #include "scheme.hpp"
 #include "shell/bench_mark.hpp"
 #include "shell/invoke_key.hpp"
+#include "web_sandbox.hpp"
 
 namespace shell {
 
@@ -176,6 +178,7 @@ Builder& Builder::setup(SetupHook hook) {
 Result<App> Builder::build(Context context) && {
   if (auto ok = check_identifier(context.config.identifier); !ok)
     return std::unexpected(ok.error());
+  gtk::drop_inspector_variables();
   const std::string id = application_id(context.config);
   // The program name becomes the X11 window's instance name and the Wayland
   // app id; the class defaults to it capitalised, so it is set as well.
@@ -217,12 +220,18 @@ Result<App> Builder::build(Context context) && {
   const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + id;
   const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + id;
   auto locked = gtk::lock_directories({data_dir, cache_dir});
-  if (!locked) {
+  if (!locked && locked.error().kind == gtk::LockFailure::Kind::in_use) {
     app->refusal =
         app->context.config.product_name + " is already running: " + locked.error().message;
     return App(std::move(app));
   }
-  app->directory_lock = std::move(*locked);
+  // Nowhere to keep it: the app still runs, with its web data in memory.
+  if (!locked) {
+    std::fprintf(stderr, "%s: web data will not be kept: %s\n",
+                 app->context.config.product_name.c_str(), locked.error().message.c_str());
+  } else {
+    app->directory_lock = std::move(*locked);
+  }
 
   for (const Plugin& plugin : app->plugins) {
     if (!plugin.initialize) continue;
@@ -237,12 +246,17 @@ Result<App> Builder::build(Context context) && {
     app->dev_origin = gtk::dev_server_origin(app->context.config.build.dev_url);
   app->prepare_page_scripts();
 
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebsiteDataManager* data =
+      app->directory_lock
+          ? webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                            "base-cache-directory", cache_dir.c_str(), nullptr)
+          : webkit_website_data_manager_new_ephemeral();
   app->rendering = rendering;
   gtk::end_web_processes_with_host();
   app->web_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  gtk::sandbox_web_processes(app->web_context);
+  gtk::refuse_downloads(app->web_context);
   gtk::register_app_scheme(app->web_context, app->context);
   gtk::bench_watch_context(app->web_context);
   bench_mark("web-context");
