@@ -8,6 +8,15 @@ import manifest from './host/config/manifest.json';
 // the address the development build of the host loads.
 const devUrl = new URL(manifest.build.devUrl);
 
+// The dev server's pages carry the manifest's development policy. Vite puts
+// inline scripts of its own into them (the hot-reload preamble), so they and
+// the policy share a nonce, fresh each time the server starts.
+const devNonce = btoa(String.fromCharCode(...crypto.getRandomValues(new Uint8Array(16))));
+const devPolicy = manifest.security.devCsp?.replace(
+  /script-src([^;]*)/,
+  `script-src$1 'nonce-${devNonce}'`,
+);
+
 // The module 'virtual:antd-first-screen.css': in a build, the Ant Design
 // styles of the first screen and their cache path map, from rendering it once
 // in Node (ui/firstScreenStyles.tsx, bundled whole for Node so that it uses
@@ -55,13 +64,16 @@ function antdFirstScreenStyles(): Plugin {
 // One entry page, one stylesheet, the entry script with the first screen, and
 // a chunk per other page: the host embeds these files, and the entry page must
 // carry no inline script.
-export default defineConfig({
+export default defineConfig(({ command }) => ({
   plugins: [react(), antdFirstScreenStyles()],
   server: {
     host: devUrl.hostname,
     port: Number(devUrl.port),
     strictPort: true,
+    headers: devPolicy ? { 'Content-Security-Policy': devPolicy } : {},
   },
+  // Only while serving: the built pages carry no nonce of their own.
+  html: command === 'serve' ? { cspNonce: devNonce } : {},
   build: {
     target: 'es2020',
     cssCodeSplit: false,
@@ -88,4 +100,4 @@ export default defineConfig({
     css: false,
     testTimeout: 30000,
   },
-});
+}));

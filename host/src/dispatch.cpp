@@ -48,7 +48,12 @@ bool dispatch_command_with_opener(shell::CommandRequest& request, const OpenerCo
     // The task owns the request; the runtime's queue needs a copyable callable
     // and a request is move-only, hence the shared owner.
     auto owned = std::make_shared<shell::CommandRequest>(std::move(request));
-    shell::async_runtime().spawn([owned, opener] { answer_open_browser(*owned, opener); });
+    // Queued behind the runtime's few workers, so at most that many openers
+    // start at once. One whose page has gone meanwhile is dropped unstarted.
+    shell::async_runtime().spawn([owned, opener] {
+      if (owned->resolver.page_gone()) return;
+      answer_open_browser(*owned, opener);
+    });
     return true;
   }
   return false;

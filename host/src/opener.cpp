@@ -1,13 +1,17 @@
 #include "opener.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <thread>
 
 #include "quote_text.hpp"
 
@@ -75,6 +79,43 @@ struct SpawnSetup {
   }
 };
 
+// Waits for the child until it exits (its wait status) or `window` has
+// passed (nothing). Errors are errno values.
+struct Waited {
+  std::optional<int> status;
+  int error = 0;
+};
+
+Waited wait_blocking(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) == -1) {
+    if (errno != EINTR) return {std::nullopt, errno};
+  }
+  return {status, 0};
+}
+
+Waited wait_within(pid_t pid, std::chrono::milliseconds window) {
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return wait_blocking(pid);  // a kernel without pidfds: wait it out
+  const auto deadline = std::chrono::steady_clock::now() + window;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (ready < 0 && errno == EINTR) continue;
+    ::close(fd);
+    if (ready > 0) return wait_blocking(pid);
+    if (ready < 0) return {std::nullopt, errno};
+    return {};
+  }
+}
+
+// Nobody waits for its answer; the thread only keeps it from staying a zombie.
+void reap_later(pid_t pid) {
+  std::thread([pid] { wait_blocking(pid); }).detach();
+}
+
 }  // namespace
 
 const OpenerCommand& default_opener() {
@@ -137,11 +178,16 @@ shell::Result<void> open_url(std::string_view url, const OpenerCommand& opener) 
     return shell::fail(os_error_text(rc));
   }
 
-  int status = 0;
-  while (waitpid(pid, &status, 0) == -1) {
-    if (errno == EINTR) continue;
-    return shell::fail(os_error_text(errno));
+  const Waited waited = wait_within(pid, opener.start_window);
+  if (waited.error) {
+    reap_later(pid);
+    return shell::fail(os_error_text(waited.error));
   }
+  if (!waited.status) {
+    reap_later(pid);
+    return {};
+  }
+  const int status = *waited.status;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
   return shell::fail("Launcher " + command_line(args) + " failed with " +
                      describe_wait_status(status));

@@ -1,7 +1,9 @@
 #pragma once
-// Hands an address to the system's opener as a child process and waits for
-// the opener (not for what it starts). No shell is involved, and the child's
-// standard streams are the null device.
+// Hands an address to the system's opener as a child process. No shell is
+// involved, and the child's standard streams are the null device. The opener
+// is waited for only while it starts: xdg-open without a desktop environment
+// runs the browser in the foreground, and that wait could last for hours.
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +21,18 @@ struct OpenerCommand {
   std::string program;                    // absolute path, run as is
   std::vector<std::string> leading_args;  // placed before the address
   OptionsEnd options_end = OptionsEnd::unmarked;
+  // An opener still running after this is running the handler itself: the
+  // handler has started, so the call succeeds, and the opener is reaped
+  // whenever it ends. One that exits sooner reports its status as usual.
+  std::chrono::milliseconds start_window{2000};
 };
 
 // This platform's opener: "/usr/bin/open --" on macOS, "/usr/bin/xdg-open"
 // on Linux.
 const OpenerCommand& default_opener();
 
-// Runs `opener` with `url` as its last argument and waits for it to exit.
+// Runs `opener` with `url` as its last argument and waits for it to exit or
+// for its start window to pass.
 // Errors: "nul byte found in provided data" (nothing started); the refusal of
 // a leading "-" for an unmarked opener (nothing started); "{description}
 // (os error {number})" when it cannot be started or waited for; "Launcher

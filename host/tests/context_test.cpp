@@ -53,10 +53,20 @@ TEST(Manifest, TheOneWindowWithAll63FieldsInOrder) {
   EXPECT_EQ(w.url.kind, shell::WebviewUrl::Kind::app);
 }
 
-TEST(Manifest, SecurityIsOffOrEmpty) {
+// Only the app's own origin, inline styles (Ant Design inserts them at run
+// time), and no inline script, eval, plugin, base change or form target.
+TEST(Manifest, SecurityHasAStrictPolicyAndIsOtherwiseOffOrEmpty) {
   const shell::SecurityConfig& s = context().config.security;
-  EXPECT_EQ(s.csp, std::nullopt);
-  EXPECT_EQ(s.dev_csp, std::nullopt);
+  const std::string strict =
+      "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self'; "
+      "font-src 'self'; connect-src 'self'; media-src 'self'; frame-src 'self'; child-src 'self'; "
+      "worker-src 'self'; manifest-src 'self'; object-src 'none'; base-uri 'none'; "
+      "form-action 'none'; frame-ancestors 'self'";
+  EXPECT_EQ(s.csp, strict);
+  // The dev server's page also talks to its hot-reload socket.
+  std::string dev = strict;
+  dev.replace(dev.find("connect-src 'self'"), 18, "connect-src 'self' ws://localhost:1420");
+  EXPECT_EQ(s.dev_csp, dev);
   EXPECT_FALSE(s.freeze_prototype);
   EXPECT_EQ(s.pattern, "brownfield");
   EXPECT_FALSE(s.asset_protocol_enabled);

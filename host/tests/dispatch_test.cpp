@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -218,6 +219,21 @@ TEST_F(OpenBrowser, ReturnsAtOnceAndAnswersWhenTheOpenerExits) {
   const Answer answer = rec.first();
   EXPECT_TRUE(answer.ok);
   EXPECT_TRUE(answer.value.is_null());
+}
+
+// A reload or a crash ends the page while its calls wait for a worker.
+TEST_F(OpenBrowser, ACallWhosePageHasGoneIsDroppedUnstarted) {
+  auto live = std::make_shared<std::atomic<bool>>(false);
+  std::promise<Answer> answered;
+  CommandRequest request{
+      "open_browser", json_args(R"({"url":"https://example.com"})"), "main", "quorva://localhost/",
+      shell::Resolver(
+          "open_browser", [&](Answer a) { answered.set_value(std::move(a)); }, live)};
+  ASSERT_TRUE(quorva::dispatch_command_with_opener(request, fakes.recorder()));
+  const Answer answer = answered.get_future().get();
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.value, "Command open_browser was dropped without an answer");
+  EXPECT_FALSE(fakes.recorded_args().has_value()) << "the opener ran for a page that was gone";
 }
 
 TEST_F(OpenBrowser, RejectsWithTheArgumentOrOpenerError) {

@@ -167,11 +167,15 @@ void note_interrupt(int) {
   g_interrupted = true;
 }
 
-// Whether thread `tid` of this process is blocked in wait4.
-bool waiting_in_wait4(pid_t tid) {
+// Whether thread `tid` of this process is blocked waiting for its child.
+bool waiting_for_child(pid_t tid) {
   std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
   long number = -1;
-  return (in >> number) && number == SYS_wait4;
+  if (!(in >> number)) return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll || number == SYS_wait4;
 }
 
 TEST_F(Opener, WaitResumesAfterASignalInterruptsIt) {
@@ -190,7 +194,7 @@ TEST_F(Opener, WaitResumesAfterASignalInterruptsIt) {
     result = open_url("ok", gate);
   });
   fakes.wait_for_gates(1);
-  wait_until([&] { return tid != 0 && waiting_in_wait4(tid); }, "the opener's wait");
+  wait_until([&] { return tid != 0 && waiting_for_child(tid); }, "the opener's wait");
   pthread_kill(waiter.native_handle(), SIGUSR1);
   wait_until([] { return g_interrupted.load(); }, "the signal");
   fakes.release();
@@ -199,6 +203,26 @@ TEST_F(Opener, WaitResumesAfterASignalInterruptsIt) {
 
   EXPECT_TRUE(result.has_value()) << result.error().message;
   expect_no_children();
+}
+
+// xdg-open without a desktop environment runs the browser in the foreground:
+// the call succeeds once the start window has passed, not when the browser
+// exits, and the opener is still reaped when it ends.
+TEST_F(Opener, AnOpenerStillRunningAfterItsStartWindowHasStartedTheHandler) {
+  for (const char* address : {"https://ok.example/", "https://fail.example/"}) {
+    OpenerCommand foreground = fakes.gate();
+    foreground.start_window = std::chrono::milliseconds(200);
+    const shell::Result<void> result = open_url(address, foreground);
+    EXPECT_TRUE(result.has_value()) << address << ": " << result.error().message;
+    fakes.release();
+    wait_until(
+        [] {
+          errno = 0;
+          return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+        },
+        "the opener to be reaped");
+    std::filesystem::remove(fakes.dir() / "release");
+  }
 }
 
 }  // namespace

@@ -18,12 +18,45 @@
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const notHere = "the command bridge answers only the application's own pages";
+  // Bytes of UTF-8 a message may take; a larger one is never posted, so the
+  // host neither holds nor parses it.
+  const limit = __QUORVA_MESSAGE_LIMIT__;
+  const tooLarge =
+    'the request is larger than the command bridge takes: at most ' +
+    limit / (1024 * 1024) +
+    ' MiB (' +
+    limit +
+    ' bytes) of UTF-8';
 
   let carrier = null;
 
   function answer(id, ok, text) {
+    const event = new CustomEvent(hello + ':answer', { detail: text });
     carrier.data = stringify({ id: id, ok: ok });
-    carrier.dispatchEvent(new CustomEvent(hello + ':answer', { detail: text }));
+    carrier.dispatchEvent(event);
+  }
+
+  // Counted only as far as needed: a UTF-16 unit is 1 to 3 bytes of UTF-8,
+  // and a surrogate pair 4.
+  function withinLimit(text) {
+    if (text.length > limit) return false;
+    if (text.length * 3 <= limit) return true;
+    let size = 0;
+    for (let i = 0; i < text.length; ++i) {
+      const c = text.charCodeAt(i);
+      if (c < 0x80) {
+        size += 1;
+      } else if (c < 0x800) {
+        size += 2;
+      } else if (c >= 0xd800 && c < 0xdc00 && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
+        size += 4;
+        ++i;
+      } else {
+        size += 3;
+      }
+      if (size > limit) return false;
+    }
+    return true;
   }
 
   function onRequest(event) {
@@ -42,7 +75,12 @@
     }
     const header =
       head.bytes === true ? { cmd: head.cmd, key: key, bytes: true } : { cmd: head.cmd, key: key };
-    handler.postMessage(stringify(header) + '\n' + body).then(
+    const message = stringify(header) + '\n' + body;
+    if (!withinLimit(message)) {
+      answer(id, false, stringify(tooLarge));
+      return;
+    }
+    handler.postMessage(message).then(
       // Only the host's own answer settles a call as a success. It leaves
       // unanswered what comes from a page other than the application's.
       (text) =>

@@ -20,6 +20,7 @@
   const arrayFrom = Array.from;
   const btoa = window.btoa.bind(window);
   const fromCharCode = String.fromCharCode;
+  const subarray = Uint8Array.prototype.subarray;
   const stringIndexOf = String.prototype.indexOf;
   const stringSlice = String.prototype.slice;
   const indexOf = (text, part) => apply(stringIndexOf, text, [part]);
@@ -59,7 +60,7 @@
     let binary = '';
     // Chunks keep fromCharCode's argument list short.
     for (let i = 0; i < bytes.length; i += 0x8000) {
-      binary += fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      binary += apply(fromCharCode, null, apply(subarray, bytes, [i, i + 0x8000]));
     }
     return btoa(binary);
   }
@@ -112,7 +113,8 @@
   ]);
 
   function offer() {
-    apply(dispatch, window, [new NativeMouseEvent(hello, { relatedTarget: carrier })]);
+    const offering = new NativeMouseEvent(hello, { __proto__: null, relatedTarget: carrier });
+    apply(dispatch, window, [offering]);
   }
   offer();
   if (!accepted) {
@@ -123,10 +125,14 @@
     apply(addListener, window, [hello + ':ready', again, true]);
   }
 
+  // Page code may run while a request is built (getters, toJSON, toString),
+  // and may call invoke from there. So every dictionary here has no
+  // prototype, and nothing of the page runs between writing a request's
+  // header and sending it: the event is made first.
   function invoke(cmd, args = {}) {
     return new NativePromise((resolve, reject) => {
       if (!accepted) throw 'the command bridge is not available on this page';
-      const head = { id: nextId++, cmd: String(cmd), bytes: false };
+      const head = { __proto__: null, id: nextId++, cmd: String(cmd), bytes: false };
       let body = '';
       if (isByteBody(args)) {
         body = base64(toBytes(args));
@@ -135,9 +141,11 @@
         const text = stringify(args, replacer);
         if (typeof text === 'string') body = text;
       }
-      pendingSet(head.id, { resolve: resolve, reject: reject });
-      apply(data.set, carrier, [stringify(head)]);
-      apply(dispatch, carrier, [new NativeCustomEvent(hello + ':request', { detail: body })]);
+      pendingSet(head.id, { __proto__: null, resolve: resolve, reject: reject });
+      const header = stringify(head);
+      const request = new NativeCustomEvent(hello + ':request', { __proto__: null, detail: body });
+      apply(data.set, carrier, [header]);
+      apply(dispatch, carrier, [request]);
     });
   }
 

@@ -7,10 +7,16 @@ namespace shell {
 struct Resolver::State {
   std::string command;
   AnswerSink sink;
+  PageLife page;
 };
 
-Resolver::Resolver(std::string command, AnswerSink sink)
-    : state_(std::make_unique<State>(State{std::move(command), std::move(sink)})) {}
+Resolver::Resolver(std::string command, AnswerSink sink, PageLife page)
+    : state_(std::make_unique<State>(State{std::move(command), std::move(sink), std::move(page)})) {
+}
+
+bool Resolver::page_gone() const {
+  return state_ && state_->page && !state_->page->load(std::memory_order_acquire);
+}
 
 Resolver::Resolver(Resolver&&) noexcept = default;
 

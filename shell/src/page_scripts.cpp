@@ -121,6 +121,7 @@ std::vector<std::string> app_url_patterns(std::string_view dev_origin) {
 std::string bridge_world_script(std::string_view invoke_key, std::string_view dev_origin) {
   std::string script = fill(js::k_bridge_world, dev_origin);
   replace_all(script, "__QUORVA_HANDLER__", k_message_handler);
+  replace_all(script, "__QUORVA_MESSAGE_LIMIT__", std::to_string(k_message_limit));
   // Last, so that nothing filled in later could be taken from the key.
   replace_all(script, "__QUORVA_INVOKE_KEY__", literal(invoke_key));
   return script;

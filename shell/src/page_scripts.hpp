@@ -7,6 +7,7 @@
 // without the key, as events on a detached Text node that only the two
 // halves hold. Both run at document start, in the top frame of application
 // pages only.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ namespace shell {
 // The script world of the key's half, and its message handler's name.
 inline constexpr std::string_view k_bridge_world = "quorva-bridge";
 inline constexpr std::string_view k_message_handler = "quorva";
+
+// The largest message the key's half posts: header, newline and body, in
+// bytes of UTF-8. Larger requests are refused in the page.
+inline constexpr std::size_t k_message_limit = 16 * 1024 * 1024;
 
 // The allow-list: the only origins whose top-level documents get the bridge,
 // the plugins' page scripts and the window's navigations.

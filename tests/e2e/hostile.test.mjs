@@ -2,7 +2,10 @@
 // and refused address is one row. The bridge must keep its key from page
 // code, hear nothing from frames, and the window must stay on the app.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
@@ -15,20 +18,71 @@ let app;
 let server;
 let away; // an http page the window must never reach
 const hits = [];
+// The app's own home, where a download would land, and a browser for
+// xdg-open that stays in the foreground, as it does without a desktop.
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quorva-hostile-'));
+const home = path.join(scratch, 'home');
+const launches = path.join(scratch, 'launches');
+const browser = path.join(scratch, 'browser');
 
 before(async () => {
   server = http.createServer((req, res) => {
     hits.push(`${req.method} ${req.url}`);
-    res.writeHead(200, { 'content-type': 'text/html' });
-    res.end('<p>away</p><script>window.__e2eAway = true</script>');
+    if (req.url.startsWith('/attach')) {
+      res.writeHead(200, {
+        'content-type': 'text/plain',
+        'content-disposition': 'attachment; filename="victim.txt"',
+      });
+      res.end('written by the page');
+      return;
+    }
+    const script = req.url.endsWith('.js');
+    res.writeHead(200, { 'content-type': script ? 'text/javascript' : 'text/html' });
+    res.end(
+      script ? 'window.__e2eAway = true' : '<p>away</p><script>window.__e2eAway = true</script>',
+    );
+  });
+  server.on('upgrade', (req, socket) => {
+    hits.push(`UPGRADE ${req.url}`);
+    socket.destroy();
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   away = `http://127.0.0.1:${server.address().port}`;
+  fs.mkdirSync(home);
+  fs.writeFileSync(browser, `#!/bin/sh\necho "$$ $1" >> '${launches}'\nexec sleep 30\n`, {
+    mode: 0o755,
+  });
+  process.env.HOME = home;
+  // The session's default https handler, which xdg-open runs itself.
+  const apps = path.join(process.env.XDG_DATA_HOME, 'applications');
+  fs.mkdirSync(apps, { recursive: true });
+  fs.writeFileSync(
+    path.join(apps, 'e2e-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=e2e browser\nExec=${browser} %u\n` +
+      'MimeType=x-scheme-handler/https;\n',
+  );
+  fs.mkdirSync(process.env.XDG_CONFIG_HOME, { recursive: true });
+  fs.writeFileSync(
+    path.join(process.env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=e2e-browser.desktop\n',
+  );
   app = await launchApp('hostile');
 });
 after(async () => {
   await app?.close();
   await new Promise((resolve) => server?.close(resolve) ?? resolve());
+  // The foreground browsers the opener left running.
+  for (const line of fs.existsSync(launches) ? fs.readFileSync(launches, 'utf8').split('\n') : []) {
+    const pid = Number(line.split(' ')[0]);
+    if (pid > 0) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+  }
+  fs.rmSync(scratch, { recursive: true, force: true });
 });
 
 // Page code hooks what it can reach, then calls the bridge. Nothing any hook
@@ -137,14 +191,16 @@ test('no built-in the page replaces is ever handed the key', async () => {
       },
     ],
   ];
+  // The policy allows no eval in the page, so each trick is written into the
+  // script the driver runs.
   for (const [name, install, [cmd, argsSource], want] of tricks) {
     const outcome = await app.script(
-      `const [install, cmd, argsSource] = arguments;
-         const args = new Function('return ' + argsSource)();
+      `const [cmd] = arguments;
          const captured = [], undos = [];
          const seen = (v) => captured.push(v);
          const undo = (f) => undos.push(f);
-         new Function('seen', 'undo', install)(seen, undo);
+         { ${install} }
+         const args = (${argsSource});
          let answer;
          try {
            answer = {ok: true, value: await window.__QUORVA_BRIDGE__.invoke(cmd, args)};
@@ -160,9 +216,7 @@ test('no built-in the page replaces is ever handed the key', async () => {
                                               /"key"/.test(text(v)));
          const handlers = window.webkit && window.webkit.messageHandlers;
          return {answer, leaks: leaks.map(text), handler: typeof (handlers && handlers.quorva)};`,
-      install,
       cmd,
-      argsSource,
     );
     assert.deepEqual(outcome.leaks, [], `${name}: a hook saw the key`);
     assert.equal(outcome.handler, 'undefined', `${name}: the page can post to the host itself`);
@@ -171,7 +225,8 @@ test('no built-in the page replaces is ever handed the key', async () => {
   }
 });
 
-// Every channel a frame could try; the frame reports what it heard when asked.
+// Every channel a frame could try, run in the frame by the driver (the
+// policy lets no inline script run there); it returns what the frame heard.
 const FRAME_SCRIPT = `
   const report = {handler: 'none', bridge: typeof window.__QUORVA_BRIDGE__, heard: []};
   const handlers = window.webkit && window.webkit.messageHandlers;
@@ -195,13 +250,36 @@ const FRAME_SCRIPT = `
   try { top.postMessage({id: 1, cmd: 'greet', body: '{}'}, '*'); } catch (e) {}
   try { top.__QUORVA_BRIDGE__.invoke('greet', {name: 'from-frame'}); report.parent = 'reached'; }
   catch (e) { report.parent = 'blocked'; }
-  window.addEventListener('message', (e) => {
-    if (e.data === 'report?') parent.postMessage({frameReport: report}, '*');
-  });
-  parent.postMessage({frameReady: true}, '*');`;
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  return report;`;
 
-test('frames reach no command and hear nothing from the host', async () => {
-  const html = `<script>${FRAME_SCRIPT}</script>`;
+// Adds a frame made by `make` (with `f` the frame, arguments[0] its markup),
+// waits for it to load, and runs `inFrame` inside it.
+async function inFrame(make, markup, inside) {
+  await app.script(
+    `const f = document.createElement('iframe');
+       f.id = 'e2e-frame';
+       ${make}
+       const loaded = new Promise((resolve) => { f.onload = resolve; setTimeout(resolve, 2000); });
+       document.body.appendChild(f);
+       await loaded;`,
+    markup,
+  );
+  await app.driver.switchTo().frame(await app.driver.findElement(By.id('e2e-frame')));
+  try {
+    return await app.script(inside);
+  } finally {
+    await app.driver.switchTo().defaultContent();
+  }
+}
+
+async function removeFrame() {
+  await app.script(`document.getElementById('e2e-frame')?.remove()`);
+}
+
+test('frames load only app pages, run no inline script and reach no command', async () => {
+  // Inline script of the frame's own: the policy the frame inherits stops it.
+  const markup = '<p id="e2e-inside">inside</p><script>parent.__e2eFrameRan = true</script>';
   // A frame from another origin cannot reach the top window's events, so its
   // offer there throws.
   const opaque = {
@@ -211,62 +289,193 @@ test('frames reach no command and hear nothing from the host', async () => {
     parent: 'blocked',
   };
   const frames = [
-    ['a data: frame', `f.src = 'data:text/html,' + encodeURIComponent(arguments[1]);`, opaque],
-    [
-      'a sandboxed srcdoc frame (opaque origin)',
-      `f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = arguments[1];`,
-      opaque,
-    ],
     // A same-origin srcdoc frame is the page's own code and may script the
     // page itself, but it gets no bridge and its own channels reach nothing.
     [
       'a srcdoc frame',
-      `f.srcdoc = arguments[1];`,
+      `f.srcdoc = arguments[0];`,
       { handler: 'undefined', bridge: 'undefined', heard: [], parent: 'reached' },
+    ],
+    [
+      'a sandboxed srcdoc frame (opaque origin)',
+      `f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = arguments[0];`,
+      opaque,
     ],
   ];
   for (const [name, make, want] of frames) {
-    const report = await app.script(
-      `const f = document.createElement('iframe');
-         const message = (key) => new Promise((resolve) => {
-           const on = (e) => {
-             if (e.data && e.data[key]) { removeEventListener('message', on); resolve(e.data[key]); }
-           };
-           addEventListener('message', on);
-         });
-         const ready = message('frameReady');
-         ${make}
-         document.body.appendChild(f);
-         await ready;
-         // Round trips of the page's own: anything the frame set off was answered before them.
-         for (let i = 0; i < 3; ++i) await window.__QUORVA_BRIDGE__.invoke('greet', {name: 'top'});
-         const report = message('frameReport');
-         f.contentWindow.postMessage('report?', '*');
-         const r = await report;
-         f.remove();
-         return r;`,
-      null,
-      html,
-    );
+    const report = await inFrame(make, markup, FRAME_SCRIPT);
+    for (let i = 0; i < 3; ++i) await app.invoke('greet', { name: 'top' });
+    await removeFrame();
     assert.deepEqual(report, want, name);
   }
+  assert.equal(await app.script('return window.__e2eFrameRan ?? null'), null, 'inline script ran');
 
-  // A frame from another origin is never even requested.
+  // A data: document is another origin that could navigate the window: it
+  // never loads, and neither does a frame from another origin, which is not
+  // even requested.
   const before = hits.length;
-  const loaded = await app.script(
-    `const f = document.createElement('iframe');
-       f.src = arguments[0] + '/frame';
-       document.body.appendChild(f);
-       for (let i = 0; i < 3; ++i) await window.__QUORVA_BRIDGE__.invoke('greet', {name: 'top'});
-       await new Promise((r) => setTimeout(r, 300));
-       let away;
-       try { away = !!f.contentWindow.__e2eAway; } catch (e) { away = 'cross-origin'; }
-       f.remove();
-       return away;`,
-    away,
-  );
-  assert.equal(loaded, false, 'the http frame loaded');
+  for (const [name, src] of [
+    ['a data: frame', 'data:text/html,' + encodeURIComponent(markup)],
+    ['an http frame', `${away}/frame`],
+  ]) {
+    const shown = await inFrame(
+      `f.src = arguments[0];`,
+      src,
+      `return {href: location.href, inside: !!document.getElementById('e2e-inside'),
+               away: !!window.__e2eAway}`,
+    );
+    await removeFrame();
+    assert.deepEqual(shown, { href: 'about:blank', inside: false, away: false }, name);
+  }
   assert.deepEqual(hits.slice(before), [], 'the http frame was requested');
+});
+
+test('a sandboxed frame cannot navigate the top page', async () => {
+  await app.script(`window.__e2eMarker = 'kept'`);
+  const tried = await inFrame(
+    `f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = arguments[0];`,
+    '<p>frame</p>',
+    `try { top.location.href = 'quorva://localhost/?from-frame'; return 'assigned'; }
+     catch (e) { return e.name; }`,
+  );
+  await sleep(300);
+  assert.equal(await app.script('return window.__e2eMarker ?? null'), 'kept', `top: ${tried}`);
+  assert.equal(await app.script('return location.search'), '');
+  await removeFrame();
+});
+
+// Things a page could be made to load or run from markup that reached it.
+test('nothing from another origin is fetched or run, and no inline script runs', async () => {
+  const before = hits.length;
+  const ws = away.replace('http:', 'ws:');
+  const rows = [
+    [
+      'a script',
+      `const s = document.createElement('script'); s.src = '${away}/x.js';
+                  document.head.appendChild(s);`,
+    ],
+    [
+      'a module script',
+      `const s = document.createElement('script'); s.type = 'module';
+                         s.src = '${away}/m.js'; document.head.appendChild(s);`,
+    ],
+    ['an image', `new Image().src = '${away}/i.png';`],
+    [
+      'a style sheet',
+      `const l = document.createElement('link'); l.rel = 'stylesheet';
+                       l.href = '${away}/s.css'; document.head.appendChild(l);`,
+    ],
+    ['a font', `new FontFace('e2e', 'url(${away}/f.woff)').load().catch(() => {});`],
+    ['a fetch', `fetch('${away}/fetch').catch(() => {});`],
+    ['a WebSocket', `try { new WebSocket('${ws}/ws'); } catch (e) {}`],
+    [
+      'an inline handler',
+      `const d = document.createElement('div');
+                           d.innerHTML = '<img src="x:" onerror="window.__e2eRan = 1">';
+                           document.body.appendChild(d);`,
+    ],
+    [
+      'an inline script',
+      `const s = document.createElement('script');
+                          s.textContent = 'window.__e2eRan = 2'; document.head.appendChild(s);`,
+    ],
+    ['eval', `try { eval('window.__e2eRan = 3'); } catch (e) {}`],
+    ['a timer from a string', `setTimeout('window.__e2eRan = 4', 0);`],
+    [
+      'a javascript: link',
+      `const a = document.createElement('a');
+                            a.href = 'javascript:window.__e2eRan = 5'; a.click();`,
+    ],
+    [
+      'an object',
+      `const o = document.createElement('object'); o.data = '${away}/o.html';
+                   document.body.appendChild(o);`,
+    ],
+  ];
+  for (const [name, source] of rows) {
+    await app.script(source);
+    await sleep(100);
+    for (let i = 0; i < 3; ++i) await app.invoke('greet', { name: 'top' });
+    const ran = await app.script('return [window.__e2eAway ?? null, window.__e2eRan ?? null]');
+    assert.deepEqual(ran, [null, null], `${name} ran`);
+    assert.deepEqual(hits.slice(before), [], `${name} was requested`);
+  }
+});
+
+// A download would write under the home directory, or replace (and, when
+// cancelled, delete) a file of the same name there.
+test('no download writes, replaces or removes a file', async () => {
+  const victim = path.join(home, 'victim.txt');
+  fs.writeFileSync(victim, "the user's own");
+  const listing = () => fs.readdirSync(home, { recursive: true }).sort();
+  const before = listing();
+  const link = (href) =>
+    `const a = document.createElement('a'); a.download = 'victim.txt';
+     a.href = ${JSON.stringify(href)}; document.body.appendChild(a); a.click(); a.remove();`;
+  const rows = [
+    ['<a download> to an attachment', () => app.script(link(`${away}/attach`))],
+    ['<a download> of a data: address', () => app.script(link('data:text/plain,written'))],
+    ['<a download> of an app page', () => app.script(link('quorva://localhost/victim.txt'))],
+    [
+      '<a download> in a frame',
+      async () => {
+        await inFrame(`f.srcdoc = arguments[0];`, '<p>frame</p>', link(`${away}/attach`));
+        await removeFrame();
+      },
+    ],
+    [
+      'a link answered as an attachment',
+      () =>
+        app.script(
+          `const a = document.createElement('a'); a.href = '${away}/attach';
+           document.body.appendChild(a); a.click(); a.remove();`,
+        ),
+    ],
+  ];
+  for (const [name, run] of rows) {
+    await run();
+    await sleep(700);
+    for (let i = 0; i < 3; ++i) await app.invoke('greet', { name: 'top' });
+    assert.deepEqual(listing(), before, `${name}: the home directory changed`);
+    assert.equal(fs.readFileSync(victim, 'utf8'), "the user's own", name);
+  }
+});
+
+// The web process's status, read from /proc: the sandbox's bubblewrap makes
+// its namespaces, forbids new privileges and installs a seccomp filter.
+test('the web process runs in a sandbox', () => {
+  const parents = new Map();
+  const names = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+      parents.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const driver = app.driverProcess.child.pid;
+  const descends = (pid) => {
+    for (let p = pid; p > 1; p = parents.get(p) ?? 0) if (p === driver) return true;
+    return false;
+  };
+  const web = [...names].filter(
+    ([pid, name]) => name.startsWith('WebKitWebProces') && descends(pid),
+  );
+  assert.ok(web.length > 0, 'no web process found');
+  const ns = (pid, kind) => fs.readlinkSync(`/proc/${pid}/ns/${kind}`);
+  for (const [pid] of web) {
+    const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+    const field = (key) => status.match(new RegExp(`^${key}:\\s*(\\d+)`, 'm'))?.[1];
+    assert.equal(field('NoNewPrivs'), '1', 'NoNewPrivs');
+    assert.equal(field('Seccomp'), '2', 'Seccomp (2 is a filter)');
+    for (const kind of ['mnt', 'pid']) {
+      assert.notEqual(ns(pid, kind), ns(process.pid, kind), `the host's ${kind} namespace`);
+    }
+  }
 });
 
 test("a carrier offered by page code after the bridge's is ignored", async () => {
@@ -428,4 +637,99 @@ test('page strings with lone surrogates are answered', async () => {
     { ok: true, value: GREETING('\uD83D\uDE00 \uFFFD\uFFFD') },
     { ok: false, error: 'Command gr\uFFFD not found' },
   ]);
+});
+
+// The key's half refuses a message over its limit before posting it: the
+// host never holds it, and the app goes on answering.
+test('an oversized message is refused in the page, naming the limit', async () => {
+  const limit = 16 * 1024 * 1024;
+  const refused =
+    'the request is larger than the command bridge takes: at most 16 MiB (16777216 bytes) of UTF-8';
+  // [label, the name's source in the page, answered]: ASCII counts a byte a
+  // unit; "€" is one unit and three bytes.
+  const rows = [
+    ['ASCII over the limit', `'a'.repeat(${limit})`, false],
+    ['three-byte characters over the limit', `'\u20ac'.repeat(${Math.ceil(limit / 3)})`, false],
+    [
+      'three-byte characters under the limit',
+      `'\u20ac'.repeat(${Math.floor(limit / 3) - 64})`,
+      true,
+    ],
+    ['a command name over the limit', null, false],
+  ];
+  for (const [label, name, answered] of rows) {
+    const outcome = await app.script(
+      `const call = ${name === null ? `window.__QUORVA_BRIDGE__.invoke('g'.repeat(${limit}), {})` : `window.__QUORVA_BRIDGE__.invoke('greet', {name: ${name}})`};
+       return call.then((v) => ({ok: true, length: v.length}), (e) => ({ok: false, error: e}));`,
+    );
+    if (answered) {
+      assert.equal(outcome.ok, true, `${label}: ${outcome.error}`);
+    } else {
+      assert.deepEqual(outcome, { ok: false, error: refused }, label);
+    }
+    assert.equal(await app.invoke('greet', { name: 'after' }), GREETING('after'), label);
+  }
+});
+
+// A getter the page puts where the bridge's dictionaries would look runs
+// page code, which calls invoke again, in the middle of a request.
+test('page getters calling invoke mid-request cannot cross two calls', async () => {
+  for (const member of ['bubbles', 'cancelable', 'composed', 'detail', 'relatedTarget', 'id']) {
+    const outcome = await app.script(
+      `const member = arguments[0];
+       let inner = null;
+       Object.defineProperty(Object.prototype, member, {configurable: true, get() {
+         if (!inner) inner = window.__QUORVA_BRIDGE__.invoke('greet', {name: 'inner'});
+         return undefined;
+       }});
+       let outer;
+       try {
+         outer = window.__QUORVA_BRIDGE__.invoke('greet', {name: 'outer'});
+       } finally {
+         delete Object.prototype[member];
+       }
+       const settle = (p) => p && p.then((v) => v, (e) => ({rejected: e}));
+       const timeout = new Promise((r) => setTimeout(() => r('unsettled'), 3000));
+       return Promise.all([Promise.race([settle(outer), timeout]),
+                           inner && Promise.race([settle(inner), timeout])]);`,
+      member,
+    );
+    assert.deepEqual(outcome, [GREETING('outer'), null], member);
+  }
+});
+
+// xdg-open without a desktop environment runs the browser in the foreground
+// until it exits; open_browser answers once it has started.
+test('open_browser answers once the handler has started, and drops calls of a gone page', async () => {
+  const launched = () =>
+    fs.existsSync(launches) ? fs.readFileSync(launches, 'utf8').trim().split('\n').length : 0;
+  const outcome = await app.script(
+    `const opens = Promise.allSettled(Array.from({length: 12}, (_, i) =>
+         window.__QUORVA_BRIDGE__.invoke('open_browser', {url: 'https://example.com/' + i})));
+     let settled = false;
+     opens.then(() => { settled = true; });
+     const greeting = await window.__QUORVA_BRIDGE__.invoke('greet', {name: 'meanwhile'});
+     const answeredFirst = !settled;
+     const results = await opens;
+     return {greeting, answeredFirst, results: results.map((r) => r.status + ':' + (r.status === 'fulfilled' ? r.value : r.reason))};`,
+  );
+  assert.equal(outcome.greeting, GREETING('meanwhile'));
+  assert.ok(outcome.answeredFirst, 'the app stopped answering while the openers ran');
+  assert.deepEqual(outcome.results, Array(12).fill('fulfilled:null'));
+  assert.equal(launched(), 12, 'every call started the browser');
+
+  // Many more than the few that start at once, then the page goes away.
+  await app.script(
+    `for (let i = 0; i < 60; ++i) {
+       window.__QUORVA_BRIDGE__.invoke('open_browser', {url: 'https://example.com/r' + i});
+     }`,
+  );
+  await app.driver.navigate().refresh();
+  await app.waitForPageReady();
+  await sleep(3000);
+  const after = launched();
+  await sleep(3000);
+  assert.equal(launched(), after, 'calls of the gone page went on starting');
+  assert.ok(after - 12 < 60, `all ${after - 12} calls of the gone page were started`);
+  assert.equal(await app.invoke('greet', { name: 'after' }), GREETING('after'));
 });

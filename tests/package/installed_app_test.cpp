@@ -2,10 +2,13 @@
 // an X server with a window manager, inside a session bus of its own. Runs as
 //   with-xvfb --openbox -- dbus-run-session -- installed_app_tests
 // with QUORVA_PACKAGE_FILE naming the .deb.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +219,49 @@ TEST_F(InstalledApp, AProcessOfAnotherSessionDoesNotShareTheData) {
   EXPECT_TRUE(first.running()) << first.log();
   x.pump_until_quiet(300ms, 2s);
   EXPECT_EQ(app_windows().size(), 1u);
+}
+
+// A loopback port nothing listens on now (the kernel picks it).
+int free_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+bool listening(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  close(fd);
+  return connected;
+}
+
+// WebKit would open an unauthenticated inspector on either, one that runs
+// page code and can read the bridge's key.
+TEST_F(InstalledApp, WebKitsInspectorVariablesOpenNoPort) {
+  ASSERT_TRUE(x.connected()) << "no X display";
+  const int http = free_port(), remote = free_port();
+  const std::string http_at = "127.0.0.1:" + std::to_string(http);
+  const std::string remote_at = "127.0.0.1:" + std::to_string(remote);
+  setenv("WEBKIT_INSPECTOR_HTTP_SERVER", http_at.c_str(), 1);
+  setenv("WEBKIT_INSPECTOR_SERVER", remote_at.c_str(), 1);
+  Launch app(binary(), log("inspector"));
+  unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  unsetenv("WEBKIT_INSPECTOR_SERVER");
+  ASSERT_NE(start_shown(app), None);
+  x.pump_until_quiet(500ms, 3s);
+  EXPECT_FALSE(listening(http)) << "an inspector on " << http_at;
+  EXPECT_FALSE(listening(remote)) << "an inspector on " << remote_at;
+  EXPECT_TRUE(app.running()) << app.log();
 }
 
 }  // namespace

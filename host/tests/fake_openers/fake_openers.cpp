@@ -72,7 +72,8 @@ OpenerCommand FakeOpeners::script(const std::string& name, const std::string& bo
     out << "#!/bin/sh\n" << body;
   }
   chmod(path.c_str(), 0755);
-  return OpenerCommand{path.string(), {}, OptionsEnd::unmarked};
+  // Long enough that a test's own opener is always waited for to its exit.
+  return OpenerCommand{path.string(), {}, OptionsEnd::unmarked, std::chrono::minutes(10)};
 }
 
 OpenerCommand FakeOpeners::recorder(OptionsEnd options_end,

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -20,7 +21,8 @@ enum class StdStreams { to_log, closed };
 
 class AppProcess {
  public:
-  AppProcess(StdStreams streams) {
+  // `prefix` runs before the binary, which it is handed as its last argument.
+  explicit AppProcess(StdStreams streams, std::vector<std::string> prefix = {}) {
     char dir_template[] = "/tmp/quorva-process-XXXXXX";
     if (const char* dir = mkdtemp(dir_template)) log_path_ = std::string(dir) + "/app.log";
     posix_spawn_file_actions_t actions;
@@ -42,8 +44,11 @@ class AppProcess {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    char* argv[] = {const_cast<char*>(QUORVA_APP_BINARY), nullptr};
-    if (posix_spawn(&pid_, QUORVA_APP_BINARY, &actions, &attributes, argv, environ) != 0) pid_ = -1;
+    prefix.push_back(QUORVA_APP_BINARY);
+    std::vector<char*> argv;
+    for (auto& arg : prefix) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,9 +58,10 @@ Placement expected_placement(xwatch::Rect area, xwatch::FrameExtents frame) {
   return p;
 }
 
-// The children of `parent` that run one of WebKit's programs, by argv[0].
+// The processes under `parent` that run one of WebKit's programs, by argv[0]:
+// its children, and the sandboxed web process under bubblewrap's two bwraps.
 std::vector<pid_t> webkit_children(pid_t parent) {
-  std::vector<pid_t> found;
+  std::map<pid_t, std::pair<pid_t, std::string>> all;  // pid: parent, program
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream stat(entry.path() / "stat"), cmdline(entry.path() / "cmdline");
     std::string line, argv0;
@@ -68,8 +70,14 @@ std::vector<pid_t> webkit_children(pid_t parent) {
     char state = 0;
     pid_t ppid = 0;
     rest >> state >> ppid;
-    const auto name = std::filesystem::path(argv0).filename().string();
-    if (ppid == parent && name.starts_with("WebKit")) found.push_back(std::stoi(line));
+    all[std::stoi(line)] = {ppid, std::filesystem::path(argv0).filename().string()};
+  }
+  std::vector<pid_t> found;
+  for (const auto& [pid, about] : all) {
+    if (!about.second.starts_with("WebKit")) continue;
+    pid_t up = about.first;
+    while (up != parent && all.contains(up) && all[up].second == "bwrap") up = all[up].first;
+    if (up == parent) found.push_back(pid);
   }
   return found;
 }

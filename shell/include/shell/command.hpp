@@ -1,5 +1,6 @@
 #pragma once
 // One page request as the command handler sees it, and its one-shot resolver.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,12 +26,16 @@ struct Answer {
 
 using AnswerSink = std::function<void(Answer)>;
 
+// Set while the page that sent a request is still the one shown; a reload or
+// a crash of its web process clears it. Readable from any thread.
+using PageLife = std::shared_ptr<const std::atomic<bool>>;
+
 // Answers a request exactly once, from any thread. Move-only. Later answers are
 // ignored. A resolver destroyed without an answer rejects the request with
 // "Command {name} was dropped without an answer", so a page promise never hangs.
 class Resolver {
  public:
-  Resolver(std::string command, AnswerSink sink);
+  Resolver(std::string command, AnswerSink sink, PageLife page = nullptr);
   Resolver(Resolver&&) noexcept;
   Resolver& operator=(Resolver&&) noexcept;
   Resolver(const Resolver&) = delete;
@@ -41,6 +46,9 @@ class Resolver {
   void reject(Json error);
   // False once answered or moved from.
   bool pending() const { return state_ != nullptr; }
+  // True once the page that asked is gone: work not yet started for it is
+  // better dropped than done.
+  bool page_gone() const;
 
  private:
   void answer(Answer a);

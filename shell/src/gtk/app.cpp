@@ -9,12 +9,14 @@
 #include "app_state.hpp"
 #include "bench_marks.hpp"
 #include "child_processes.hpp"
+#include "downloads.hpp"
 #include "gtk_window.hpp"
 #include "instance.hpp"
 #include "page_scripts.hpp"
 #include "scheme.hpp"
 #include "shell/bench_mark.hpp"
 #include "shell/invoke_key.hpp"
+#include "web_sandbox.hpp"
 
 namespace shell {
 
@@ -85,20 +87,24 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 }
 #endif
 
-// The process's names for the desktop, then GTK on the display.
-Result<> start_toolkit(const std::string& id, const std::string& product_name) {
+// The process's names for the desktop, then GTK on the display, drawing as
+// this machine allows.
+Result<gtk::RenderChoice> start_toolkit(const std::string& id, const std::string& product_name) {
   // The program name becomes the X11 window's instance name and the Wayland
   // app id; the class defaults to it capitalised, so it is set as well.
   g_set_prgname(id.c_str());
   // For the sound mixer and accessibility tools; GLib takes it only once.
   static const bool named = (g_set_application_name(product_name.c_str()), true);
   (void)named;
-  // No arguments: the process reads none of its own.
-  if (!gtk_init_check(nullptr, nullptr)) {
+  // Before the display opens, which depends on it. No arguments: the process
+  // reads none of its own.
+  const gtk::RenderChoice rendering = gtk::choose_rendering();
+  if (!gtk::open_display(rendering)) {
     return fail("cannot open a display: GTK could not be initialised");
   }
+  bench_mark("gtk-init");
   gdk_set_program_class(id.c_str());
-  return {};
+  return rendering;
 }
 
 #ifndef QUORVA_AUTOMATION
@@ -129,15 +135,21 @@ DataDirectories data_directories(const std::string& id) {
 }
 
 // Two processes on the same data would corrupt it, so it is locked first.
-// False when it cannot be: the app then only says why.
+// False when another instance holds it: the app then only says so.
 bool lock_web_data(App::State& app, const DataDirectories& directories) {
   auto locked = gtk::lock_directories({directories.data, directories.cache});
-  if (!locked) {
+  if (!locked && locked.error().kind == gtk::LockFailure::Kind::in_use) {
     app.refusal =
         app.context.config.product_name + " is already running: " + locked.error().message;
     return false;
   }
-  app.directory_lock = std::move(*locked);
+  // Nowhere to keep it: the app still runs, with its web data in memory.
+  if (!locked) {
+    std::fprintf(stderr, "%s: web data will not be kept: %s\n",
+                 app.context.config.product_name.c_str(), locked.error().message.c_str());
+  } else {
+    app.directory_lock = std::move(*locked);
+  }
   return true;
 }
 
@@ -159,17 +171,22 @@ void prepare_pages(App::State& app) {
   app.prepare_page_scripts();
 }
 
-// Where web data goes, how pages draw, the web processes' end, and the
-// scheme that serves the asset table.
+// Where web data goes, the web processes' sandbox and end, what pages may
+// not do, and the scheme that serves the asset table.
 void create_web_context(App::State& app, const DataDirectories& directories) {
   WebKitWebsiteDataManager* data =
-      webkit_website_data_manager_new("base-data-directory", directories.data.c_str(),
-                                      "base-cache-directory", directories.cache.c_str(), nullptr);
-  app.rendering = gtk::choose_rendering();
+      app.directory_lock ? webkit_website_data_manager_new(
+                               "base-data-directory", directories.data.c_str(),
+                               "base-cache-directory", directories.cache.c_str(), nullptr)
+                         : webkit_website_data_manager_new_ephemeral();
   gtk::end_web_processes_with_host();
   app.web_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  gtk::sandbox_web_processes(app.web_context);
+  gtk::refuse_downloads(app.web_context);
   gtk::register_app_scheme(app.web_context, app.context);
+  gtk::bench_watch_context(app.web_context);
+  bench_mark("web-context");
 #ifdef QUORVA_AUTOMATION
   webkit_web_context_set_automation_allowed(app.web_context, TRUE);
   g_signal_connect(app.web_context, "automation-started", G_CALLBACK(automation_started), &app);
@@ -267,9 +284,10 @@ Builder& Builder::setup(SetupHook hook) {
 Result<App> Builder::build(Context context) && {
   if (auto ok = check_identifier(context.config.identifier); !ok)
     return std::unexpected(ok.error());
+  gtk::drop_inspector_variables();
   const std::string id = application_id(context.config);
-  if (auto ok = start_toolkit(id, context.config.product_name); !ok)
-    return std::unexpected(ok.error());
+  auto rendering = start_toolkit(id, context.config.product_name);
+  if (!rendering) return std::unexpected(rendering.error());
 
   // What the builder gathered goes to the application.
   auto app = std::make_unique<App::State>(std::move(context));
@@ -278,6 +296,7 @@ Result<App> Builder::build(Context context) && {
   app->plugins = std::move(state_->plugins);
   app->handler = std::move(state_->handler);
   app->setup = std::move(state_->setup);
+  app->rendering = *rendering;
 
 #ifndef QUORVA_AUTOMATION
   auto first = claim_session(*app, id);

@@ -10,6 +10,7 @@
 #include "gobject.hpp"
 #include "json_text.hpp"
 #include "key_compare.hpp"
+#include "page_life.hpp"
 #include "page_scripts.hpp"
 #include "shell/json.hpp"
 #include "shell/route.hpp"
@@ -134,7 +135,13 @@ bool handle_script_message(App::State& state, const std::string& window_label, W
     return true;
   }
   GChars raw(jsc_value_to_string(value));
-  auto message = parse_bridge_message(raw ? std::string_view(raw.get()) : std::string_view());
+  const std::string_view text = raw ? std::string_view(raw.get()) : std::string_view();
+  // The key's half refuses these before posting; nothing else posts here.
+  if (text.size() > k_message_limit) {
+    refuse(*pending, "the request is larger than the command bridge takes");
+    return true;
+  }
+  auto message = parse_bridge_message(text);
   if (!message) {
     refuse(*pending, message.error().message);
     return true;
@@ -144,8 +151,9 @@ bool handle_script_message(App::State& state, const std::string& window_label, W
     refuse(*pending, "invalid invoke key");
     return true;
   }
-  CommandRequest request{message->cmd, std::move(message->args), window_label, uri,
-                         Resolver(message->cmd, answer_sink(state, std::move(pending)))};
+  CommandRequest request{
+      message->cmd, std::move(message->args), window_label, uri,
+      Resolver(message->cmd, answer_sink(state, std::move(pending)), current_page_life(view))};
   try {
     route_request(state.context.acl, state.handler, std::move(request));
   } catch (const std::exception& e) {

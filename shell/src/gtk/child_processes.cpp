@@ -55,16 +55,35 @@ long parent_of(const char* pid) {
   return parent;
 }
 
-// By argv[0]: a process's comm follows its main thread's name.
-bool is_webkit_program(const char* pid) {
-  char path[64], cmdline[512];
-  proc_path(path, pid, "cmdline");
-  if (read_small(path, cmdline, sizeof cmdline) <= 0) return false;
-  const char* name = cmdline;
-  for (const char* p = cmdline; *p; ++p) {
+// The program's file name in a NUL-separated command line.
+const char* base_name(const char* program) {
+  const char* name = program;
+  for (const char* p = program; *p; ++p) {
     if (*p == '/') name = p + 1;
   }
-  return std::strncmp(name, "WebKit", 6) == 0;
+  return name;
+}
+
+enum class Program { other, webkit, sandboxed_webkit };
+
+// By argv[0]: a process's comm follows its main thread's name. The sandbox's
+// bubblewrap runs "bwrap ... -- /path/WebKitWebProcess ...".
+Program program_of(const char* pid) {
+  char path[64], cmdline[1024];
+  proc_path(path, pid, "cmdline");
+  const ssize_t n = read_small(path, cmdline, sizeof cmdline);
+  if (n <= 0) return Program::other;
+  const char* name = base_name(cmdline);
+  if (std::strncmp(name, "WebKit", 6) == 0) return Program::webkit;
+  if (std::strcmp(name, "bwrap") != 0) return Program::other;
+  for (const char* arg = cmdline; arg < cmdline + n; arg += std::strlen(arg) + 1) {
+    if (std::strcmp(arg, "--") != 0) continue;
+    const char* program = arg + 3;
+    if (program < cmdline + n && std::strncmp(base_name(program), "WebKit", 6) == 0)
+      return Program::sandboxed_webkit;
+    return Program::other;
+  }
+  return Program::other;
 }
 
 struct LinuxDirent64 {
@@ -98,9 +117,13 @@ bool has_default_action(int sig) {
 
 }  // namespace
 
-void kill_web_processes() {
-  const int saved_errno = errno;
-  const long self = ::getpid();
+namespace {
+
+// Kills the children of `parent` that run WebKit, or (`all`) every child. A
+// sandboxed one goes with the bwrap under it first: that one is the init of
+// the sandbox's pid namespace, and its end ends everything inside, stopped
+// processes included.
+void kill_children(long parent, bool all) {
   const int dir = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   alignas(LinuxDirent64) char buffer[4096];
@@ -110,13 +133,23 @@ void kill_web_processes() {
       at += entry->d_reclen;
       const char* name = entry->d_name;
       if (*name < '1' || *name > '9') continue;
-      if (parent_of(name) != self || !is_webkit_program(name)) continue;
+      if (parent_of(name) != parent) continue;
+      const Program program = all ? Program::webkit : program_of(name);
+      if (program == Program::other) continue;
       long pid = 0;
       for (const char* p = name; *p; ++p) pid = pid * 10 + (*p - '0');
+      if (program == Program::sandboxed_webkit) kill_children(pid, true);
       ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
   }
   ::close(dir);
+}
+
+}  // namespace
+
+void kill_web_processes() {
+  const int saved_errno = errno;
+  kill_children(::getpid(), false);
   errno = saved_errno;
 }
 

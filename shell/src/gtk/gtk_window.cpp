@@ -10,11 +10,14 @@
 #include "bench_marks.hpp"
 #include "bridge.hpp"
 #include "client_decorations.hpp"
+#include "context_menu.hpp"
 #include "frame_extents.hpp"
 #include "gobject.hpp"
 #include "native_paint.hpp"
 #include "navigation.hpp"
+#include "page_life.hpp"
 #include "page_scripts.hpp"
+#include "print_guard.hpp"
 #include "scheme.hpp"
 #include "shell/bench_mark.hpp"
 #include "web_process.hpp"
@@ -189,6 +192,7 @@ void WebViewWindow::create_view(const WindowSpec& spec) {
                                        "is-ephemeral", static_cast<gboolean>(spec.incognito),
                                        "is-controlled-by-automation", automation, nullptr));
   watch_web_process(view_, state_->context.assets);
+  track_page_life(view_);
   bench_watch_view(view_, settings.get());
   flush_paints(GTK_WIDGET(view_));
   if (spec.background_color) {
@@ -249,6 +253,8 @@ void WebViewWindow::set_initial_state(const WindowSpec& spec, GtkWindow* parent)
 
 void WebViewWindow::embed_view() {
   keep_on_app_pages(view_, state_->dev_origin);
+  trim_context_menu(view_, state_->dev_origin.empty() ? Inspector::hidden : Inspector::offered);
+  print_only_on_gesture(view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // The page is the whole window, so keyboard focus belongs to it.
   gtk_widget_grab_focus(GTK_WIDGET(view_));

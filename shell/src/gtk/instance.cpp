@@ -47,7 +47,12 @@ DirectoryLock::~DirectoryLock() {
   held_.clear();
 }
 
-Result<std::unique_ptr<DirectoryLock>> lock_directories(const std::vector<std::string>& dirs) {
+std::expected<std::unique_ptr<DirectoryLock>, LockFailure> lock_directories(
+    const std::vector<std::string>& dirs) {
+  using Kind = LockFailure::Kind;
+  const auto failed = [](Kind kind, std::string message) {
+    return std::unexpected(LockFailure{kind, std::move(message)});
+  };
   std::unique_ptr<DirectoryLock> out(new DirectoryLock());
   std::lock_guard lock(g_mutex);
   for (const std::string& dir : dirs) {
@@ -58,12 +63,20 @@ Result<std::unique_ptr<DirectoryLock>> lock_directories(const std::vector<std::s
       continue;
     }
     if (g_mkdir_with_parents(key.c_str(), 0700) != 0) {
-      return fail("cannot create " + key + ": " + std::strerror(errno));
+      return failed(Kind::unusable, "cannot create " + key + ": " + std::strerror(errno));
+    }
+    // A directory that exists but cannot be written would fail later, inside WebKit.
+    if (::access(key.c_str(), W_OK) != 0) {
+      return failed(Kind::unusable, "cannot write to " + key + ": " + std::strerror(errno));
     }
     auto held = std::make_shared<DirectoryLock::Held>();
     held->fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (held->fd < 0) return fail("cannot open " + key + ": " + std::strerror(errno));
-    if (!take_lock(held->fd)) return fail("another process is already using " + key);
+    if (held->fd < 0) {
+      return failed(Kind::unusable, "cannot open " + key + ": " + std::strerror(errno));
+    }
+    if (!take_lock(held->fd)) {
+      return failed(Kind::in_use, "another process is already using " + key);
+    }
     g_held[key] = held;
     out->held_.push_back(std::move(held));
   }

@@ -2,6 +2,7 @@
 // One instance: one process per web-data directory, and one per session.
 #include <gtk/gtk.h>
 
+#include <expected>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,16 +23,26 @@ class DirectoryLock {
   struct Held;
 
  private:
-  friend Result<std::unique_ptr<DirectoryLock>> lock_directories(
+  friend std::expected<std::unique_ptr<DirectoryLock>, struct LockFailure> lock_directories(
       const std::vector<std::string>& dirs);
   DirectoryLock() = default;
   std::vector<std::shared_ptr<Held>> held_;
 };
 
-// Creates each directory (mode 0700) and takes an advisory lock on it. Fails,
-// naming the directory, when another process still holds it after 2 s. A file system without
-// locks is not a reason to refuse: the directory is then used unlocked.
-Result<std::unique_ptr<DirectoryLock>> lock_directories(const std::vector<std::string>& dirs);
+// Why the directories cannot be ours: another process holds one, or one
+// cannot be created, opened or written (read-only, under a file, ...).
+struct LockFailure {
+  enum class Kind { in_use, unusable };
+  Kind kind;
+  std::string message;  // names the directory
+};
+
+// Creates each directory (mode 0700), checks it can be written, and takes an
+// advisory lock on it. `in_use` when another process still holds it after
+// 2 s. A file system without locks is not a reason to refuse: the directory
+// is then used unlocked.
+std::expected<std::unique_ptr<DirectoryLock>, LockFailure> lock_directories(
+    const std::vector<std::string>& dirs);
 
 // The session's instance of the application `id`. When another process of
 // this session already owns the id, `primary` is false: activating then

@@ -1,6 +1,7 @@
 #include "navigation.hpp"
 
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 
 #include <string_view>
 #include <vector>
@@ -20,10 +21,25 @@ bool is_app_page_of(WebKitWebView* view, std::string_view uri) {
 }
 
 // WebKit cannot say which frame a navigation is for, and the application has
-// no frames of its own, so every frame may load only application pages, and
-// the page's own data: and srcdoc documents. Nothing else is even requested.
+// no frames of its own, so every frame may load only application pages and
+// the page's own srcdoc documents (a frame without an address is blank
+// without asking). Nothing else is even requested: a data: document is
+// another origin, able to navigate the window.
 bool may_load(WebKitWebView* view, std::string_view uri) {
-  return is_app_page_of(view, uri) || uri.starts_with("data:") || uri == "about:srcdoc";
+  return is_app_page_of(view, uri) || uri == "about:srcdoc";
+}
+
+// A response WebKit would save rather than show.
+bool is_download(WebKitResponsePolicyDecision* response) {
+  if (!webkit_response_policy_decision_is_mime_type_supported(response)) return true;
+  WebKitURIResponse* r = webkit_response_policy_decision_get_response(response);
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(r);
+  char* disposition = nullptr;
+  const bool attachment =
+      headers && soup_message_headers_get_content_disposition(headers, &disposition, nullptr) &&
+      g_ascii_strcasecmp(disposition, "attachment") == 0;
+  g_free(disposition);
+  return attachment;
 }
 
 gboolean decide_cb(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -43,11 +59,14 @@ gboolean decide_cb(WebKitWebView* view, WebKitPolicyDecision* decision,
       return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (is_download(response)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
       if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
       const char* uri =
           webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response));
-      // A data: document may be a frame's, never the window's. Refused
-      // before it commits: the page and its state stay as they were.
+      // Refused before it commits: the page and its state stay as they were.
       if (uri && is_app_page_of(view, uri)) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;

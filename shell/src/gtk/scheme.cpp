@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "content_policy.hpp"
 #include "gobject.hpp"
 #include "serve.hpp"
 #include "shell/bench_mark.hpp"
@@ -50,7 +52,12 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   bench_mark("request", uri ? uri : "");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  auto served = serve_asset(source.assets, uri ? uri : "", source.csp);
+  // Fresh for every page: a nonce that could be guessed would be a way in.
+  std::vector<std::string> nonces;
+  if (source.csp) {
+    if (std::string nonce = make_policy_nonce(); !nonce.empty()) nonces.push_back(nonce);
+  }
+  auto served = serve_asset(source.assets, uri ? uri : "", source.csp, nonces);
   if (!served) {
     const std::string& text = served.error().message;
     respond(request, Buffer(text), 404, "Not Found", "text/plain; charset=utf-8", headers);

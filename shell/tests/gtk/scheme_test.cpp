@@ -111,7 +111,13 @@ TEST_F(SchemeTest, AConfiguredPolicyIsSentWithPagesAndTheBridgeStillWorks) {
   wait_loaded(view());
   const Json html = fetch(view(), "/");
   ASSERT_TRUE(html["csp"].is_string()) << html.dump();
-  EXPECT_NE(html["csp"].get<std::string>().find("default-src 'self'"), std::string::npos);
+  const std::string policy = html["csp"].get<std::string>();
+  EXPECT_NE(policy.find("default-src 'self'"), std::string::npos);
+  // Every page gets a nonce of its own, and nothing else differs.
+  EXPECT_NE(policy.find("'nonce-"), std::string::npos) << policy;
+  const std::string again = fetch(view(), "/")["csp"].get<std::string>();
+  EXPECT_NE(again, policy);
+  EXPECT_EQ(again.substr(0, again.find("'nonce-")), policy.substr(0, policy.find("'nonce-")));
   EXPECT_TRUE(fetch(view(), "/assets/app.css")["csp"].is_null());
   // The bridge and its key are injected by the host, not by the page, so the policy leaves them be.
   EXPECT_EQ(invoke(view(), "'echo', {a: 1}"), Json({{"ok", true}, {"value", {{"a", 1}}}}));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -15,23 +16,42 @@
 namespace gtktest {
 namespace {
 
-// Children of this process whose command is WebKit's web process.
+struct ProcessStat {
+  std::string comm;
+  char state = 0;
+  pid_t parent = 0;
+};
+
+std::optional<ProcessStat> stat_of(const std::filesystem::path& dir) {
+  std::ifstream stat(dir / "stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  // "pid (comm) state ppid ...", where comm may hold spaces.
+  const auto open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+  ProcessStat out;
+  out.comm = line.substr(open + 1, close - open - 1);
+  std::istringstream rest(line.substr(close + 2));
+  rest >> out.state >> out.parent;
+  return out;
+}
+
+// Processes of ours whose command is WebKit's web process: children, or
+// grandchildren under the sandbox's bubblewrap.
 std::vector<pid_t> web_processes() {
   std::vector<pid_t> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // "pid (comm) state ppid ...", where comm may hold spaces.
-    const auto open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    const std::string comm = line.substr(open + 1, close - open - 1);
-    std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent == getpid() && comm.starts_with("WebKitWebProces") && state != 'Z')
-      found.push_back(std::stoi(line.substr(0, open)));
+    const auto stat = stat_of(entry.path());
+    if (!stat || !stat->comm.starts_with("WebKitWebProces") || stat->state == 'Z') continue;
+    // bubblewrap runs it as the child of a bwrap of its own, under another.
+    pid_t parent = stat->parent;
+    for (auto up = stat_of("/proc/" + std::to_string(parent));
+         parent != getpid() && up && up->comm == "bwrap";
+         up = stat_of("/proc/" + std::to_string(parent))) {
+      parent = up->parent;
+    }
+    if (parent != getpid()) continue;
+    found.push_back(std::stoi(entry.path().filename().string()));
   }
   return found;
 }
@@ -89,7 +109,11 @@ TEST_F(WebProcessTest, AKilledPageComesBackTwiceThenTheThirdEndInAMinuteStopsIt)
 
   std::istringstream lines(err.finish());
   std::vector<std::string> said;
-  for (std::string line; std::getline(lines, line);) said.push_back(line);
+  // The sandboxed web process's own GLib warnings (no accessibility bus
+  // under Xvfb) share the stream; only the shell's lines count.
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && !line.starts_with("** (WebKitWebProcess")) said.push_back(line);
+  }
   ASSERT_EQ(said.size(), 4u);
   for (const auto& line : said) EXPECT_TRUE(line.starts_with("[web-view] ")) << line;
   EXPECT_THAT(said[0], ::testing::HasSubstr("crashed or was killed; reloading"));
