@@ -1,5 +1,5 @@
-// Decoding the script bundle: shell::Assets::get (streaming, 4 KiB slices,
-// a fresh buffer per call) against one-shot BrotliDecoderDecompress of the same
+// Decoding the script bundle: shell::Assets::get (fed and drained in 4 KiB slices,
+// into a fresh buffer per call) against one-shot BrotliDecoderDecompress of the same
 // stored bytes into a buffer of the known decoded size. The two run
 // interleaved, alternating which goes first, and the figures are medians.
 //

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base64.hpp"
 #include "bridge_message.hpp"
 #include "fuzz.hpp"
 #include "json_text.hpp"

@@ -14,6 +14,7 @@ import {
   ShopOutlined,
 } from '@ant-design/icons';
 import { DashboardPage } from './pages/DashboardPage';
+import { RouteErrorBoundary } from './RouteErrorBoundary';
 
 // The dashboard is the first screen and comes with the entry script; every
 // other page is fetched from the asset table the first time it is opened, so
@@ -105,15 +106,17 @@ export function AppLayout() {
       </Sider>
       <Layout>
         <Content className="app-content" style={{ background: token.colorBgLayout }}>
-          <Suspense fallback={null}>
-            <Routes>
-              <Route path="/" element={<DashboardPage />} />
-              <Route path="/accounts" element={<AccountsPage />} />
-              <Route path="/tasks" element={<TaskCenterPage />} />
-              <Route path="/browser" element={<BrowserPage />} />
-              <Route path="/settings" element={<SettingsPage />} />
-            </Routes>
-          </Suspense>
+          <RouteErrorBoundary key={location.pathname}>
+            <Suspense fallback={null}>
+              <Routes>
+                <Route path="/" element={<DashboardPage />} />
+                <Route path="/accounts" element={<AccountsPage />} />
+                <Route path="/tasks" element={<TaskCenterPage />} />
+                <Route path="/browser" element={<BrowserPage />} />
+                <Route path="/settings" element={<SettingsPage />} />
+              </Routes>
+            </Suspense>
+          </RouteErrorBoundary>
         </Content>
       </Layout>
     </Layout>

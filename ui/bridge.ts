@@ -1,4 +1,5 @@
-// The page-side entry of the host's command bridge, injected at document start.
+// invokeCommand and the typed commands, bundled with the page. They call the
+// command bridge that the shell injects at document start.
 export interface CommandBridge {
   invoke(cmd: string, args: Record<string, unknown>, options?: unknown): Promise<unknown>;
 }

@@ -48,8 +48,9 @@ export const appTheme: ThemeConfig = {
     // Ant Design's own description and empty-text greys (3.36:1 and 1.83:1 on
     // white) fail AA for 14 px text; #767676 is the nearest grey that passes.
     Statistic: { colorTextDescription: '#767676' },
-    Typography: { colorTextDescription: '#767676' },
     Empty: { colorTextDescription: '#767676' },
+    // Secondary text proper is colorTextSecondary, which passes already.
+    Typography: { colorTextDescription: '#5E6C79' },
     Table: { colorTextDisabled: '#767676' },
   },
 };

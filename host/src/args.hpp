@@ -21,8 +21,4 @@ shell::Result<std::string_view> string_arg(const shell::Arguments& args, std::st
 // "sequence", "map". Only scalars are printed, so nesting depth costs nothing.
 std::string describe_found(const shell::Json& value);
 
-// Text in double quotes, with quotes, backslashes and control characters
-// escaped, so a quoted value in an error text reads unambiguously.
-std::string quote_text(std::string_view text);
-
 }  // namespace quorva

@@ -13,7 +13,7 @@
 #include <optional>
 #include <thread>
 
-#include "args.hpp"
+#include "quote_text.hpp"
 
 extern char** environ;
 

@@ -24,37 +24,37 @@ bool equals_lower(std::string_view text, std::string_view lower_word) {
   return true;
 }
 
-// RFC 3986: ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) then ":". Empty when
-// the address has none, which makes it relative.
-std::string_view scheme_of(std::string_view url) {
-  if (url.empty() || !is_alpha(url[0])) return {};
-  for (std::size_t i = 1; i < url.size(); ++i) {
-    const char c = url[i];
-    if (c == ':') return url.substr(0, i);
-    if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return {};
-  }
-  return {};
-}
-
 std::string unit_name(unsigned char c) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", c);
   return buf;
 }
 
-// The host of "//authority/...": the authority without user and port.
-std::string_view host_of(std::string_view rest) {
-  if (!rest.starts_with("//")) return {};
-  rest.remove_prefix(2);
-  std::string_view authority = rest.substr(0, rest.find_first_of("/?#\\"));
+}  // namespace
+
+AddressParts split_address(std::string_view url) {
+  AddressParts parts;
+  // RFC 3986: ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) then ":".
+  if (url.empty() || !is_alpha(url[0])) return parts;
+  std::size_t colon = 1;
+  while (colon < url.size() && url[colon] != ':') {
+    const char c = url[colon];
+    if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return parts;
+    ++colon;
+  }
+  if (colon == url.size()) return parts;
+  parts.scheme = url.substr(0, colon);
+  parts.rest = url.substr(colon + 1);
+  if (!parts.rest.starts_with("//")) return parts;
+  // The authority ends where a browser ends it, at a backslash too.
+  std::string_view authority = parts.rest.substr(2, parts.rest.find_first_of("/?#\\", 2) - 2);
   if (auto at = authority.rfind('@'); at != std::string_view::npos) {
     authority.remove_prefix(at + 1);
   }
-  if (authority.starts_with('[')) return authority.substr(0, authority.find(']') + 1);
-  return authority.substr(0, authority.find(':'));
+  parts.host = authority.starts_with('[') ? authority.substr(0, authority.find(']') + 1)
+                                          : authority.substr(0, authority.find(':'));
+  return parts;
 }
-
-}  // namespace
 
 shell::Result<> check_web_address(std::string_view url) {
   // First, and in the opener's own words: such a value cannot reach a process.
@@ -66,21 +66,22 @@ shell::Result<> check_web_address(std::string_view url) {
       return shell::fail("refused an address with a control character (" + unit_name(u) + ")");
     }
   }
-  const std::string_view scheme = scheme_of(url);
+  const AddressParts parts = split_address(url);
+  const std::string_view scheme = parts.scheme;
   if (scheme.empty()) {
     return shell::fail(
         "refused a relative address: only absolute http, https, mailto and tel "
         "addresses are opened");
   }
-  const std::string_view rest = url.substr(scheme.size() + 1);
   if (equals_lower(scheme, "http") || equals_lower(scheme, "https")) {
-    if (host_of(rest).empty()) {
+    if (parts.host.empty()) {
       return shell::fail("refused an " + std::string(scheme) + " address without a host");
     }
     return {};
   }
   if (equals_lower(scheme, "mailto") || equals_lower(scheme, "tel")) {
-    if (rest.empty()) return shell::fail("refused an empty " + std::string(scheme) + " address");
+    if (parts.rest.empty())
+      return shell::fail("refused an empty " + std::string(scheme) + " address");
     return {};
   }
   return shell::fail("refused an address with the scheme \"" + std::string(scheme) +

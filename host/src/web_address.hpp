@@ -8,6 +8,16 @@
 
 namespace quorva {
 
+// An address split as RFC 3986 reads it, every part a view into it. The host
+// is that of a "//" authority, without user and port ("[::1]" keeps its
+// brackets); empty when there is none.
+struct AddressParts {
+  std::string_view scheme;  // empty when the address has none, which makes it relative
+  std::string_view rest;    // after the scheme's colon
+  std::string_view host;
+};
+AddressParts split_address(std::string_view url);
+
 // Errors, each naming the reason: "nul byte found in provided data"; a
 // control character (CR, LF, TAB and the rest); a relative or bare address;
 // a scheme other than the four; an http or https address without a host; an

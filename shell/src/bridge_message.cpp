@@ -1,9 +1,12 @@
 #include "bridge_message.hpp"
 
+#include <glib.h>
+
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "base64.hpp"
 #include "json_text.hpp"
 #include "shell/json.hpp"
 
@@ -12,28 +15,12 @@ namespace {
 
 constexpr std::string_view k_invalid = "invalid bridge request";
 
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code unit of a \uXXXX escape at `at`, or -1.
 long escape_unit(std::string_view text, std::size_t at) {
   if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
   long unit = 0;
   for (std::size_t i = at + 2; i < at + 6; ++i) {
-    const int v = hex_value(text[i]);
+    const int v = g_ascii_xdigit_value(text[i]);
     if (v < 0) return -1;
     unit = unit * 16 + v;
   }
@@ -92,47 +79,6 @@ std::string without_lone_surrogates(std::string_view json) {
   }
   if (!copied) out.assign(json);
   return out;
-}
-
-Result<Bytes> decode_base64(std::string_view text) {
-  if (text.size() % 4 != 0) return fail("invalid base64 body");
-  std::size_t pad = 0;
-  if (!text.empty() && text.back() == '=') ++pad;
-  if (text.size() >= 2 && text[text.size() - 2] == '=') ++pad;
-  Bytes out;
-  out.reserve(text.size() / 4 * 3);
-  std::uint32_t acc = 0;
-  for (std::size_t i = 0; i < text.size() - pad; ++i) {
-    const int v = base64_value(text[i]);
-    if (v < 0) return fail("invalid base64 body");
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    if (i % 4 == 3) {
-      out.push_back(static_cast<std::uint8_t>(acc >> 16));
-      out.push_back(static_cast<std::uint8_t>(acc >> 8));
-      out.push_back(static_cast<std::uint8_t>(acc));
-      acc = 0;
-    }
-  }
-  // The bits past the last whole byte must be zero: "QR==" is not "QQ==".
-  if ((pad == 1 && (acc & 0x3)) || (pad == 2 && (acc & 0xF))) return fail("invalid base64 body");
-  if (pad == 1) {
-    acc <<= 6;
-    out.push_back(static_cast<std::uint8_t>(acc >> 16));
-    out.push_back(static_cast<std::uint8_t>(acc >> 8));
-  } else if (pad == 2) {
-    acc <<= 12;
-    out.push_back(static_cast<std::uint8_t>(acc >> 16));
-  }
-  return out;
-}
-
-bool keys_equal(std::string_view given, std::string_view expected) {
-  unsigned char diff = given.size() == expected.size() ? 0 : 1;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    const unsigned char g = i < given.size() ? static_cast<unsigned char>(given[i]) : 0;
-    diff |= g ^ static_cast<unsigned char>(expected[i]);
-  }
-  return diff == 0;
 }
 
 Result<BridgeMessage> parse_bridge_message(std::string_view text) {

@@ -23,13 +23,6 @@ struct BridgeMessage {
 // Unpaired surrogate escapes (valid in page strings) are read as U+FFFD.
 Result<BridgeMessage> parse_bridge_message(std::string_view text);
 
-// Standard alphabet with padding, nothing else: no whitespace, no stray
-// characters, no missing padding.
-Result<Bytes> decode_base64(std::string_view text);
-
-// Compares in time that depends only on the expected key's length.
-bool keys_equal(std::string_view given, std::string_view expected);
-
 // `json` with every \uXXXX escape of an unpaired surrogate written as \ufffd
 // (the same length); the text unchanged when there is none.
 std::string without_lone_surrogates(std::string_view json);

@@ -1,5 +1,7 @@
 #include "json_text.hpp"
 
+#include <glib.h>
+
 #include <array>
 #include <cstdint>
 
@@ -8,89 +10,28 @@ namespace {
 
 constexpr int k_max_depth = 256;
 
-// The length of the well-formed UTF-8 sequence at `at`, or 0.
-std::size_t utf8_length(std::string_view s, std::size_t at) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(at);
-  const std::size_t left = s.size() - at;
-  const auto cont = [&](std::size_t i) { return (b(i) & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(at + 1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (left < 3 || !cont(at + 1) || !cont(at + 2)) return 0;
-    if (c == 0xE0 && b(at + 1) < 0xA0) return 0;   // overlong
-    if (c == 0xED && b(at + 1) >= 0xA0) return 0;  // a surrogate
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (left < 4 || !cont(at + 1) || !cont(at + 2) || !cont(at + 3)) return 0;
-    if (c == 0xF0 && b(at + 1) < 0x90) return 0;   // overlong
-    if (c == 0xF4 && b(at + 1) >= 0x90) return 0;  // past U+10FFFF
-    return 4;
-  }
-  return 0;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-constexpr bool plain(unsigned char c) {
-  return c >= 0x20 && c != '"' && c != '\\' && c < 0x80;
-}
-
-// Per byte: 1 for plain ASCII, the sequence length for a UTF-8 lead byte, 5
-// for a byte no sequence starts with, 0 for ASCII that ends a run.
-constexpr auto k_byte_class = [] {
-  std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    table[c] = c >= 0x80 ? 5 : plain(static_cast<unsigned char>(c)) ? 1 : 0;
-    if (c >= 0xC2 && c <= 0xDF) table[c] = 2;
-    if (c >= 0xE0 && c <= 0xEF) table[c] = 3;
-    if (c >= 0xF0 && c <= 0xF4) table[c] = 4;
-  }
+// The bytes that end a run a JSON string holds as it is: the quote, the
+// backslash and the control characters.
+constexpr auto k_ends_run = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = true;
+  table['"'] = table['\\'] = true;
   return table;
 }();
 
-// The end of the run from `at` that a JSON string holds as it is: plain ASCII
-// and well-formed UTF-8. `ill_formed` is set when it stops at bad UTF-8.
+// The end of the run from `at` that a JSON string holds as it is.
+// `ill_formed` is set when the run is not well-formed UTF-8.
 std::size_t literal_run(std::string_view s, std::size_t at, bool& ill_formed) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t size = s.size();
-  while (at < size) {
-    const unsigned char kind = k_byte_class[p[at]];
-    if (kind == 1) {
-      ++at;
-      continue;
-    }
-    // The common three-byte form (most CJK), checked inline.
-    if (kind == 3 && at + 2 < size && (p[at + 1] & 0xC0) == 0x80 && (p[at + 2] & 0xC0) == 0x80 &&
-        p[at] != 0xE0 && p[at] != 0xED) {
-      at += 3;
-      continue;
-    }
-    if (kind == 0) break;
-    const std::size_t n = utf8_length(s, at);
-    if (n == 0) {
-      ill_formed = true;
-      break;
-    }
-    at += n;
-  }
-  return at;
+  std::size_t end = at;
+  while (end < s.size() && !k_ends_run[p[end]]) ++end;
+  ill_formed = !g_utf8_validate_len(s.data() + at, end - at, nullptr);
+  return end;
+}
+
+void append_utf8(std::string& out, gunichar cp) {
+  char bytes[6];
+  out.append(bytes, g_unichar_to_utf8(cp, bytes));
 }
 
 class Reader {
@@ -239,11 +180,7 @@ class Reader {
     if (at_ + 4 > s_.size()) return -1;
     long unit = 0;
     for (std::size_t i = at_; i < at_ + 4; ++i) {
-      const char c = s_[i];
-      int v = -1;
-      if (c >= '0' && c <= '9') v = c - '0';
-      if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+      const int v = g_ascii_xdigit_value(s_[i]);
       if (v < 0) return -1;
       unit = unit * 16 + v;
     }

@@ -1,6 +1,10 @@
 #include "page_scripts.hpp"
 
+#include <glib.h>
+
 #include <iterator>
+#include <memory>
+#include <optional>
 
 #include "shell/json.hpp"
 
@@ -33,7 +37,8 @@ std::vector<std::string_view> allowed(std::string_view dev_origin) {
   return origins;
 }
 
-// The same rule as is_app_page, as a JS function expression over an href.
+// The same rule as is_app_page, as a JS function expression over an href
+// (location.href, which the browser writes as GLib does).
 std::string app_page_test(std::string_view dev_origin) {
   Json origins = Json::array();
   for (std::string_view origin : allowed(dev_origin)) origins.push_back(std::string(origin));
@@ -51,6 +56,38 @@ std::string app_page_test(std::string_view dev_origin) {
          "})";
 }
 
+using UriPtr = std::unique_ptr<GUri, decltype(&g_uri_unref)>;
+
+UriPtr parse_uri(std::string_view text) {
+  return UriPtr(g_uri_parse(std::string(text).c_str(), G_URI_FLAGS_NONE, nullptr), g_uri_unref);
+}
+
+// A host as an address writes it: an IPv6 address in brackets.
+std::string written_host(const char* host) {
+  const std::string h(host);
+  return h.find(':') == std::string::npos ? h : "[" + h + "]";
+}
+
+// The origin of `uri` exactly as it is written there ("quorva://localhost"
+// of "quorva://localhost/accounts?x"), or nothing when GLib finds no host or
+// the text spells it another way than GLib writes it: an upper-case scheme,
+// an empty port.
+std::optional<std::string> written_origin(std::string_view uri) {
+  const UriPtr parsed = parse_uri(uri);
+  if (!parsed || !g_uri_get_host(parsed.get())) return std::nullopt;
+  gchar* joined =
+      g_uri_join(G_URI_FLAGS_NONE, g_uri_get_scheme(parsed.get()), g_uri_get_userinfo(parsed.get()),
+                 g_uri_get_host(parsed.get()), g_uri_get_port(parsed.get()), "", nullptr, nullptr);
+  std::string origin(joined);
+  g_free(joined);
+  if (!uri.starts_with(origin)) return std::nullopt;
+  if (uri.size() > origin.size() &&
+      std::string_view("/?#").find(uri[origin.size()]) == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return origin;
+}
+
 std::string fill(std::string_view source, std::string_view dev_origin) {
   std::string script(source);
   replace_all(script, "__QUORVA_APP_PAGE__", app_page_test(dev_origin));
@@ -61,12 +98,10 @@ std::string fill(std::string_view source, std::string_view dev_origin) {
 }  // namespace
 
 bool is_app_page(std::string_view uri, std::string_view dev_origin) {
-  for (std::string_view origin : allowed(dev_origin)) {
-    if (uri == origin) return true;
-    if (uri.size() > origin.size() && uri.starts_with(origin)) {
-      const char next = uri[origin.size()];
-      if (next == '/' || next == '?' || next == '#') return true;
-    }
+  const std::optional<std::string> origin = written_origin(uri);
+  if (!origin) return false;
+  for (std::string_view allowed_origin : allowed(dev_origin)) {
+    if (*origin == allowed_origin) return true;
   }
   return false;
 }
@@ -75,9 +110,10 @@ std::vector<std::string> app_url_patterns(std::string_view dev_origin) {
   std::vector<std::string> patterns;
   for (std::string_view origin : allowed(dev_origin)) {
     // A pattern names no port: "http://localhost:1420" becomes "http://localhost/*".
-    const std::size_t host = origin.find("://");
-    const std::size_t port = origin.find(':', host == std::string_view::npos ? 0 : host + 3);
-    patterns.push_back(std::string(origin.substr(0, port)) + "/*");
+    const UriPtr parsed = parse_uri(origin);
+    if (!parsed || !g_uri_get_host(parsed.get())) continue;
+    patterns.push_back(std::string(g_uri_get_scheme(parsed.get())) + "://" +
+                       written_host(g_uri_get_host(parsed.get())) + "/*");
   }
   return patterns;
 }

@@ -3,9 +3,10 @@
 //
 // The bridge has two halves. The key's half runs in its own script world,
 // where page code can reach none of its objects; it alone posts to the host.
-// The page's half defines window.__QUORVA_BRIDGE__ and hands it requests over
-// a MessagePort that carries no key. Both run at document start, in the top
-// frame of application pages only.
+// The page's half defines window.__QUORVA_BRIDGE__ and hands it requests,
+// without the key, as events on a detached Text node that only the two
+// halves hold. Both run at document start, in the top frame of application
+// pages only.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "request_path.hpp"
 #include "shell/assets.hpp"
 #include "shell/error.hpp"
 
@@ -17,11 +18,6 @@ struct ServedAsset {
   Buffer body;
   std::optional<std::string> content_security_policy;  // only when a policy is configured
 };
-
-// Query and fragment cut, one trailing "/" dropped, percent-decoded (invalid
-// UTF-8 becomes U+FFFD), one leading "/" dropped; empty becomes "index.html".
-// `uri` is the whole request address, "quorva://localhost/accounts?x#y".
-std::string normalise_request_path(std::string_view uri);
 
 // The path itself, + ".html", + "/index.html", then "index.html"; fails with
 // "asset not found: {path}". With a policy, an HTML answer carries it with the

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base64.hpp"
+#include "key_compare.hpp"
 #include "page_scripts.hpp"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "literals.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -95,73 +97,41 @@ shell::Result<shell::SemVer> parse_semver(std::string_view text) {
 
 shell::Result<shell::Url> parse_url(std::string_view text) {
   const std::string where = "invalid URL \"" + std::string(text) + "\": ";
-  const auto colon = text.find("://");
-  if (colon == std::string_view::npos || colon == 0) return shell::fail(where + "no scheme");
-  const std::string_view scheme = text.substr(0, colon);
-  if (!std::isalpha(static_cast<unsigned char>(scheme[0])) ||
-      !std::ranges::all_of(scheme, [](unsigned char c) {
-        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-      })) {
-    return shell::fail(where + "invalid scheme");
+  // GLib would read "localhost:1420" as the scheme "localhost".
+  if (text.find("://") == std::string_view::npos) return shell::fail(where + "no scheme");
+  GError* error = nullptr;
+  GUri* parsed = g_uri_parse(std::string(text).c_str(), G_URI_FLAGS_NONE, &error);
+  if (!parsed) {
+    std::string reason = error->message;
+    g_error_free(error);
+    return shell::fail(where + reason);
   }
-  std::string_view rest = text.substr(colon + 3);
-  if (rest.find_first_of("?#") != std::string_view::npos) {
-    return shell::fail(where + "queries and fragments are not supported");
-  }
-  const auto slash = rest.find('/');
-  const std::string_view authority = rest.substr(0, slash);
-  const std::string_view path = slash == std::string_view::npos ? "/" : rest.substr(slash);
-  if (authority.find('@') != std::string_view::npos) {
-    return shell::fail(where + "user info is not supported");
-  }
+  const std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+  const bool has_user = g_uri_get_userinfo(parsed) != nullptr;
+  const bool has_rest = g_uri_get_query(parsed) || g_uri_get_fragment(parsed);
+  shell::Url url;
+  url.scheme = g_uri_get_scheme(parsed);  // lower case
+  url.path = *g_uri_get_path(parsed) ? g_uri_get_path(parsed) : "/";
+  if (g_uri_get_port(parsed) >= 0) url.port = static_cast<std::uint16_t>(g_uri_get_port(parsed));
+  g_uri_unref(parsed);
 
-  std::string_view host = authority;
-  std::string_view port_text;
-  bool has_port = false;
-  if (!authority.empty() && authority[0] == '[') {
-    const auto close = authority.find(']');
-    if (close == std::string_view::npos) return shell::fail(where + "unterminated IPv6 address");
-    host = authority.substr(0, close + 1);
-    const std::string_view after = authority.substr(close + 1);
-    if (!after.empty()) {
-      if (after[0] != ':') return shell::fail(where + "junk after IPv6 address");
-      port_text = after.substr(1);
-      has_port = true;
-    }
-    const std::string_view inner = host.substr(1, host.size() - 2);
-    if (inner.empty() || !std::ranges::all_of(inner, [](unsigned char c) {
-          return std::isxdigit(c) || c == ':' || c == '.';
-        })) {
-      return shell::fail(where + "invalid IPv6 address");
-    }
-  } else if (const auto c = authority.rfind(':'); c != std::string_view::npos) {
-    host = authority.substr(0, c);
-    port_text = authority.substr(c + 1);
-    has_port = true;
-  }
+  if (has_rest) return shell::fail(where + "queries and fragments are not supported");
+  if (has_user) return shell::fail(where + "user info is not supported");
   if (host.empty()) return shell::fail(where + "no host");
-  if (host[0] != '[' && !std::ranges::all_of(host, [](unsigned char c) {
-        return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-      })) {
+  // GLib takes "host:" for no port at all, and any bytes for a name.
+  const std::string_view authority = text.substr(text.find("://") + 3);
+  if (!url.port && authority.substr(0, authority.find('/')).ends_with(':')) {
+    return shell::fail(where + "invalid port");
+  }
+  if (host.find(':') != std::string::npos) {
+    url.host = "[" + host + "]";
+  } else if (std::ranges::all_of(host, [](unsigned char c) {
+               return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+             })) {
+    url.host = host;
+  } else {
     return shell::fail(where + "invalid host");
   }
-
-  shell::Url url;
-  url.scheme = std::string(scheme);
-  std::ranges::transform(url.scheme, url.scheme.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  url.host = std::string(host);
-  if (has_port) {
-    unsigned value = 0;
-    const auto [end, ec] =
-        std::from_chars(port_text.data(), port_text.data() + port_text.size(), value);
-    if (port_text.empty() || !is_digits(port_text) || ec != std::errc() ||
-        end != port_text.data() + port_text.size() || value > 65535) {
-      return shell::fail(where + "invalid port");
-    }
-    url.port = static_cast<std::uint16_t>(value);
-  }
-  url.path = std::string(path);
   return url;
 }
 

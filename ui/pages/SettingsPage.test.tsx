@@ -78,9 +78,10 @@ describe('SettingsPage', () => {
       (title) => title.textContent,
     );
     expect(cardTitles).toEqual(['API 配置', '同步设置', '代理设置', '浏览器设置']);
-    expect(screen.getByText('浏览器自动化设置将在未来版本中提供。')).toHaveClass(
-      'ant-typography-secondary',
-    );
+    const note = screen.getByText('浏览器自动化设置将在未来版本中提供。');
+    expect(note).toHaveClass('ant-typography-secondary');
+    expect(note.tagName).toBe('DIV');
+    expect(note).toHaveStyle({ color: '#5E6C79' });
     // Only the API address is required.
     expect(document.querySelectorAll('.ant-form-item-required')).toHaveLength(1);
     expect(screen.getByText('API 地址')).toHaveClass('ant-form-item-required');

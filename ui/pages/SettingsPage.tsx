@@ -7,8 +7,8 @@ import Input from 'antd/es/input';
 import message from 'antd/es/message';
 import Select from 'antd/es/select';
 import Switch from 'antd/es/switch';
-import Typography from 'antd/es/typography';
 import { PageHeader } from '../PageHeader';
+import { SecondaryText } from '../SecondaryText';
 
 export interface AppSettings {
   apiUrl: string;
@@ -117,9 +117,7 @@ export function SettingsPage() {
         </Card>
 
         <Card title="浏览器设置" style={{ marginBottom: 16 }}>
-          <Typography.Paragraph type="secondary">
-            浏览器自动化设置将在未来版本中提供。
-          </Typography.Paragraph>
+          <SecondaryText paragraph>浏览器自动化设置将在未来版本中提供。</SecondaryText>
         </Card>
 
         <Divider />

@@ -196,7 +196,7 @@ TEST(MainWindow, StartsAndShowsItsWindowWithStandardStreamsClosed) {
 // Stopped stand in for busy: a web process stuck in a runaway page would not
 // notice its host's end either.
 TEST(MainWindow, EndingTheAppEndsItsWebKitProcessesEvenBusyOnes) {
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     xwatch::Watcher x;
     ASSERT_TRUE(x.connected()) << "no X display; run under scripts/with-xvfb";
@@ -212,6 +212,8 @@ TEST(MainWindow, EndingTheAppEndsItsWebKitProcessesEvenBusyOnes) {
     kill(app.pid(), sig);
     for (int i = 0; i < 250 && app.running(); ++i) usleep(20'000);
     EXPECT_FALSE(app.running());
+    // Ended by the signal itself, as without a handler.
+    EXPECT_EQ(app.exit_description(), "ended by signal " + std::to_string(sig));
     for (pid_t child : children) {
       // Killed: gone, or a zombie until its new parent reaps it.
       const char state = process_state(child);

@@ -87,6 +87,112 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 }
 #endif
 
+// The process's names for the desktop, then GTK on the display, drawing as
+// this machine allows.
+Result<gtk::RenderChoice> start_toolkit(const std::string& id, const std::string& product_name) {
+  // The program name becomes the X11 window's instance name and the Wayland
+  // app id; the class defaults to it capitalised, so it is set as well.
+  g_set_prgname(id.c_str());
+  // For the sound mixer and accessibility tools; GLib takes it only once.
+  static const bool named = (g_set_application_name(product_name.c_str()), true);
+  (void)named;
+  // Before the display opens, which depends on it. No arguments: the process
+  // reads none of its own.
+  const gtk::RenderChoice rendering = gtk::choose_rendering();
+  if (!gtk::open_display(rendering)) {
+    return fail("cannot open a display: GTK could not be initialised");
+  }
+  bench_mark("gtk-init");
+  gdk_set_program_class(id.c_str());
+  return rendering;
+}
+
+#ifndef QUORVA_AUTOMATION
+// One per session: false when another instance has it, which is then asked
+// to show itself. Automation runs start many side by side, each with its own
+// directories, so they rely on the directory lock alone.
+Result<bool> claim_session(App::State& app, const std::string& id) {
+  auto instance = gtk::register_session_instance(id);
+  if (!instance) return std::unexpected(instance.error());
+  app.gtk_app = instance->app;
+  if (!instance->primary) {
+    app.secondary = true;
+    return false;
+  }
+  g_signal_connect(app.gtk_app, "activate", G_CALLBACK(present_first_window), &app);
+  return true;
+}
+#endif
+
+struct DataDirectories {
+  std::string data, cache;
+};
+
+// Persistent, not ephemeral: the window is not incognito, so its data stays.
+DataDirectories data_directories(const std::string& id) {
+  return {std::string(g_get_user_data_dir()) + "/" + id,
+          std::string(g_get_user_cache_dir()) + "/" + id};
+}
+
+// Two processes on the same data would corrupt it, so it is locked first.
+// False when another instance holds it: the app then only says so.
+bool lock_web_data(App::State& app, const DataDirectories& directories) {
+  auto locked = gtk::lock_directories({directories.data, directories.cache});
+  if (!locked && locked.error().kind == gtk::LockFailure::Kind::in_use) {
+    app.refusal =
+        app.context.config.product_name + " is already running: " + locked.error().message;
+    return false;
+  }
+  // Nowhere to keep it: the app still runs, with its web data in memory.
+  if (!locked) {
+    std::fprintf(stderr, "%s: web data will not be kept: %s\n",
+                 app.context.config.product_name.c_str(), locked.error().message.c_str());
+  } else {
+    app.directory_lock = std::move(*locked);
+  }
+  return true;
+}
+
+Result<> initialise_plugins(const App::State& app) {
+  for (const Plugin& plugin : app.plugins) {
+    if (!plugin.initialize) continue;
+    const auto settings = app.context.config.plugins.find(plugin.name);
+    const Json none(nullptr);
+    auto ok =
+        plugin.initialize(settings == app.context.config.plugins.end() ? none : settings->second);
+    if (!ok) return fail("plugin " + plugin.name + " failed to initialise: " + ok.error().message);
+  }
+  return {};
+}
+
+// Where pages come from, and the scripts they get.
+void prepare_pages(App::State& app) {
+  if (k_dev_server) app.dev_origin = dev_server_origin(app.context.config.build.dev_url);
+  app.prepare_page_scripts();
+}
+
+// Where web data goes, the web processes' sandbox and end, what pages may
+// not do, and the scheme that serves the asset table.
+void create_web_context(App::State& app, const DataDirectories& directories) {
+  WebKitWebsiteDataManager* data =
+      app.directory_lock ? webkit_website_data_manager_new(
+                               "base-data-directory", directories.data.c_str(),
+                               "base-cache-directory", directories.cache.c_str(), nullptr)
+                         : webkit_website_data_manager_new_ephemeral();
+  gtk::end_web_processes_with_host();
+  app.web_context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  gtk::sandbox_web_processes(app.web_context);
+  gtk::refuse_downloads(app.web_context);
+  gtk::register_app_scheme(app.web_context, app.context);
+  gtk::bench_watch_context(app.web_context);
+  bench_mark("web-context");
+#ifdef QUORVA_AUTOMATION
+  webkit_web_context_set_automation_allowed(app.web_context, TRUE);
+  g_signal_connect(app.web_context, "automation-started", G_CALLBACK(automation_started), &app);
+#endif
+}
+
 }  // namespace
 
 // --- App::State ---
@@ -123,24 +229,24 @@ Result<> App::State::start(App& app) {
   return {};
 }
 
-Result<std::shared_ptr<gtk::GtkWindowImpl>> App::State::create_window(const WindowSpec& spec) {
+Result<std::shared_ptr<gtk::WebViewWindow>> App::State::create_window(const WindowSpec& spec) {
   if (spec.label.empty()) return fail("a window needs a label");
   if (find(spec.label)) return fail("a window labelled " + spec.label + " already exists");
-  auto window = gtk::GtkWindowImpl::create(*this, spec);
+  auto window = gtk::WebViewWindow::create(*this, spec);
   if (!window) return fail("creating window " + spec.label + " failed: " + window.error().message);
   if (gtk_app) gtk_window_set_application((*window)->gtk_window(), gtk_app);
   windows.push_back(*window);
   return window;
 }
 
-std::shared_ptr<gtk::GtkWindowImpl> App::State::find(std::string_view label) const {
+std::shared_ptr<gtk::WebViewWindow> App::State::find(std::string_view label) const {
   for (const auto& window : windows) {
     if (window->label() == label) return window;
   }
   return nullptr;
 }
 
-void App::State::window_closed(const gtk::GtkWindowImpl& window) {
+void App::State::window_closed(const gtk::WebViewWindow& window) {
   std::erase_if(windows, [&](const auto& w) { return w.get() == &window; });
   if (windows.empty() && on_last_window_closed) on_last_window_closed();
 }
@@ -180,91 +286,28 @@ Result<App> Builder::build(Context context) && {
     return std::unexpected(ok.error());
   gtk::drop_inspector_variables();
   const std::string id = application_id(context.config);
-  // The program name becomes the X11 window's instance name and the Wayland
-  // app id; the class defaults to it capitalised, so it is set as well.
-  g_set_prgname(id.c_str());
-  // For the sound mixer and accessibility tools; GLib takes it only once.
-  static const bool named = (g_set_application_name(context.config.product_name.c_str()), true);
-  (void)named;
-  // Before the display opens, which depends on it. No arguments: the process
-  // reads none of its own.
-  const gtk::RenderChoice rendering = gtk::choose_rendering();
-  if (!gtk::open_display(rendering)) {
-    return fail("cannot open a display: GTK could not be initialised");
-  }
-  bench_mark("gtk-init");
-  gdk_set_program_class(id.c_str());
+  auto rendering = start_toolkit(id, context.config.product_name);
+  if (!rendering) return std::unexpected(rendering.error());
 
+  // What the builder gathered goes to the application.
   auto app = std::make_unique<App::State>(std::move(context));
   app->main_thread = std::this_thread::get_id();
   app->invoke_key = std::move(state_->invoke_key);
   app->plugins = std::move(state_->plugins);
   app->handler = std::move(state_->handler);
   app->setup = std::move(state_->setup);
+  app->rendering = *rendering;
 
 #ifndef QUORVA_AUTOMATION
-  // One per session. Automation runs start many side by side, each with its
-  // own directories, so they rely on the directory lock below alone.
-  auto instance = gtk::register_session_instance(id);
-  if (!instance) return std::unexpected(instance.error());
-  app->gtk_app = instance->app;
-  if (!instance->primary) {
-    app->secondary = true;
-    return App(std::move(app));
-  }
-  g_signal_connect(app->gtk_app, "activate", G_CALLBACK(present_first_window), app.get());
+  auto first = claim_session(*app, id);
+  if (!first) return std::unexpected(first.error());
+  if (!*first) return App(std::move(app));
 #endif
-
-  // Persistent, not ephemeral: the window is not incognito, so its data stays.
-  // Two processes on the same data would corrupt it, so it is locked first.
-  const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + id;
-  const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + id;
-  auto locked = gtk::lock_directories({data_dir, cache_dir});
-  if (!locked && locked.error().kind == gtk::LockFailure::Kind::in_use) {
-    app->refusal =
-        app->context.config.product_name + " is already running: " + locked.error().message;
-    return App(std::move(app));
-  }
-  // Nowhere to keep it: the app still runs, with its web data in memory.
-  if (!locked) {
-    std::fprintf(stderr, "%s: web data will not be kept: %s\n",
-                 app->context.config.product_name.c_str(), locked.error().message.c_str());
-  } else {
-    app->directory_lock = std::move(*locked);
-  }
-
-  for (const Plugin& plugin : app->plugins) {
-    if (!plugin.initialize) continue;
-    const auto settings = app->context.config.plugins.find(plugin.name);
-    const Json none(nullptr);
-    auto ok =
-        plugin.initialize(settings == app->context.config.plugins.end() ? none : settings->second);
-    if (!ok) return fail("plugin " + plugin.name + " failed to initialise: " + ok.error().message);
-  }
-
-  if (gtk::k_dev_server)
-    app->dev_origin = gtk::dev_server_origin(app->context.config.build.dev_url);
-  app->prepare_page_scripts();
-
-  WebKitWebsiteDataManager* data =
-      app->directory_lock
-          ? webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                            "base-cache-directory", cache_dir.c_str(), nullptr)
-          : webkit_website_data_manager_new_ephemeral();
-  app->rendering = rendering;
-  gtk::end_web_processes_with_host();
-  app->web_context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
-  gtk::sandbox_web_processes(app->web_context);
-  gtk::refuse_downloads(app->web_context);
-  gtk::register_app_scheme(app->web_context, app->context);
-  gtk::bench_watch_context(app->web_context);
-  bench_mark("web-context");
-#ifdef QUORVA_AUTOMATION
-  webkit_web_context_set_automation_allowed(app->web_context, TRUE);
-  g_signal_connect(app->web_context, "automation-started", G_CALLBACK(automation_started),
-                   app.get());
-#endif
+  const DataDirectories directories = data_directories(id);
+  if (!lock_web_data(*app, directories)) return App(std::move(app));
+  if (auto ok = initialise_plugins(*app); !ok) return std::unexpected(ok.error());
+  prepare_pages(*app);
+  create_web_context(*app, directories);
   return App(std::move(app));
 }
 

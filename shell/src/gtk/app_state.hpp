@@ -19,7 +19,7 @@
 
 namespace shell {
 namespace gtk {
-class GtkWindowImpl;
+class WebViewWindow;
 }
 
 struct App::State {
@@ -35,7 +35,7 @@ struct App::State {
   std::vector<std::string> page_scripts;
   WebKitWebContext* web_context = nullptr;
   gtk::RenderChoice rendering;  // for every web view, chosen once per process
-  std::vector<std::shared_ptr<gtk::GtkWindowImpl>> windows;  // open ones, creation order
+  std::vector<std::shared_ptr<gtk::WebViewWindow>> windows;  // open ones, creation order
   std::thread::id main_thread;
   // Called when the last open window is gone; run() quits the loop here.
   std::function<void()> on_last_window_closed;
@@ -63,11 +63,10 @@ struct App::State {
   void prepare_page_scripts();
   // Creates every window whose `create` is set, then runs the setup hook once.
   Result<> start(App& app);
-  Result<std::shared_ptr<gtk::GtkWindowImpl>> create_window(const WindowSpec& spec);
-  std::shared_ptr<gtk::GtkWindowImpl> find(std::string_view label) const;
+  Result<std::shared_ptr<gtk::WebViewWindow>> create_window(const WindowSpec& spec);
+  std::shared_ptr<gtk::WebViewWindow> find(std::string_view label) const;
   // From the window itself when its GTK window is destroyed.
-  void window_closed(const gtk::GtkWindowImpl& window);
-  bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
+  void window_closed(const gtk::WebViewWindow& window);
 };
 
 // Reaches the state behind an App (the backend and its tests only).

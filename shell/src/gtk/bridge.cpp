@@ -9,6 +9,7 @@
 #include "bridge_message.hpp"
 #include "gobject.hpp"
 #include "json_text.hpp"
+#include "key_compare.hpp"
 #include "page_life.hpp"
 #include "page_scripts.hpp"
 #include "shell/json.hpp"

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <glib-unix.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -14,8 +15,8 @@
 namespace shell::gtk {
 namespace {
 
-// Everything below runs in signal handlers too: only system calls, no
-// allocation, no stdio.
+// Everything below runs inside the SIGABRT handler too: only system calls,
+// no allocation, no stdio.
 
 // "/proc/<pid>/<leaf>" into `out`, which holds at least 64 bytes.
 void proc_path(char* out, const char* pid, const char* leaf) {
@@ -93,20 +94,25 @@ struct LinuxDirent64 {
   char d_name[];
 };
 
-void on_signal(int sig) {
+// Then the signal's own default action, so whoever sent it sees it end the
+// process. The exit hooks do not run: they would find nothing left to kill.
+void end_by(int sig) {
   kill_web_processes();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
 
-void hook(int sig) {
+// SIGTERM, SIGINT and SIGHUP ask the process to end: the main loop takes them
+// at its next turn, outside any handler.
+gboolean on_end_request(gpointer sig) {
+  end_by(GPOINTER_TO_INT(sig));
+  return G_SOURCE_REMOVE;
+}
+
+bool has_default_action(int sig) {
   struct sigaction current {};
-  if (::sigaction(sig, nullptr, &current) != 0) return;
-  if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) return;
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(sig, &action, nullptr);
+  if (::sigaction(sig, nullptr, &current) != 0) return false;
+  return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
 }
 
 }  // namespace
@@ -150,8 +156,21 @@ void kill_web_processes() {
 void end_web_processes_with_host() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // exit() may be called from any thread, even with the main loop's locks
+    // held, so the exit hook keeps to plain system calls.
     std::atexit(kill_web_processes);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGABRT}) hook(sig);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      if (has_default_action(sig)) g_unix_signal_add(sig, on_end_request, GINT_TO_POINTER(sig));
+    }
+    // SIGABRT says the process is broken: it may come from any thread, holding
+    // any lock, and the main loop never turns again. So the work is done right
+    // in the handler, with nothing but system calls.
+    if (has_default_action(SIGABRT)) {
+      struct sigaction action {};
+      action.sa_handler = end_by;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(SIGABRT, &action, nullptr);
+    }
   });
 }
 

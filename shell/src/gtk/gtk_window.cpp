@@ -21,6 +21,7 @@
 #include "scheme.hpp"
 #include "shell/bench_mark.hpp"
 #include "web_process.hpp"
+#include "window_icon.hpp"
 #include "window_keys.hpp"
 
 namespace shell::gtk {
@@ -97,23 +98,6 @@ std::string page_address(const WebviewUrl& url, const std::string& dev_origin) {
   return base + std::string(path);
 }
 
-Result<GdkPixbuf*> icon_pixbuf(const Icon& icon) {
-  if (icon.width == 0 && icon.height == 0 && icon.rgba.empty()) return nullptr;
-  const std::uint64_t expected = std::uint64_t{icon.width} * icon.height * 4;
-  if (icon.width == 0 || icon.height == 0 || icon.width > 4096 || icon.height > 4096 ||
-      icon.rgba.size() != expected) {
-    return fail("the default window icon is " + std::to_string(icon.width) + "x" +
-                std::to_string(icon.height) + " but holds " + std::to_string(icon.rgba.size()) +
-                " bytes of RGBA");
-  }
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-  g_bytes_unref(bytes);
-  return pixbuf;
-}
-
 GPtr<WebKitSettings> web_settings(const WindowSpec& spec, const App::State& state) {
   GPtr<WebKitSettings> settings = adopt(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), !spec.javascript_disabled);
@@ -125,37 +109,12 @@ GPtr<WebKitSettings> web_settings(const WindowSpec& spec, const App::State& stat
   return settings;
 }
 
-// A PNG that does not decode is left out; the other sizes still serve.
-GdkPixbuf* decode_png(std::span<const std::uint8_t> png) {
-  GPtr<GdkPixbufLoader> loader = adopt(gdk_pixbuf_loader_new());
-  const bool written = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr);
-  const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
-  GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-  return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
-}
-
-// Every size we have, so the window manager picks instead of scaling.
-void set_icons(GtkWindow* win, GdkPixbuf* default_icon,
-               const std::vector<std::span<const std::uint8_t>>& sizes) {
-  std::vector<GPtr<GdkPixbuf>> decoded;
-  GList* list = nullptr;
-  if (default_icon) list = g_list_append(list, default_icon);
-  for (const auto& png : sizes) {
-    if (GdkPixbuf* pixbuf = decode_png(png)) {
-      decoded.push_back(adopt(pixbuf));
-      list = g_list_append(list, pixbuf);
-    }
-  }
-  if (list) gtk_window_set_icon_list(win, list);
-  g_list_free(list);
-}
-
 }  // namespace
 
-GtkWindowImpl::GtkWindowImpl(App::State& state, std::string label)
+WebViewWindow::WebViewWindow(App::State& state, std::string label)
     : state_(&state), label_(std::move(label)) {}
 
-GtkWindowImpl::~GtkWindowImpl() {
+WebViewWindow::~WebViewWindow() {
   if (content_) {
     if (message_handler_) g_signal_handler_disconnect(content_, message_handler_);
     g_object_unref(content_);
@@ -168,9 +127,9 @@ GtkWindowImpl::~GtkWindowImpl() {
   }
 }
 
-Result<std::shared_ptr<GtkWindowImpl>> GtkWindowImpl::create(App::State& state,
+Result<std::shared_ptr<WebViewWindow>> WebViewWindow::create(App::State& state,
                                                              const WindowSpec& spec) {
-  std::shared_ptr<GtkWindowImpl> window(new GtkWindowImpl(state, spec.label));
+  std::shared_ptr<WebViewWindow> window(new WebViewWindow(state, spec.label));
   if (auto built = window->build(spec); !built) {
     window->state_ = nullptr;  // never registered, so nothing to tell
     window->close();
@@ -179,7 +138,7 @@ Result<std::shared_ptr<GtkWindowImpl>> GtkWindowImpl::create(App::State& state,
   return window;
 }
 
-Result<> GtkWindowImpl::build(const WindowSpec& spec) {
+Result<> WebViewWindow::build(const WindowSpec& spec) {
   auto parent = find_parent(spec);
   if (!parent) return std::unexpected(parent.error());
   auto icon = icon_pixbuf(state_->context.default_window_icon);
@@ -198,7 +157,7 @@ Result<> GtkWindowImpl::build(const WindowSpec& spec) {
   return {};
 }
 
-Result<GtkWindow*> GtkWindowImpl::find_parent(const WindowSpec& spec) const {
+Result<GtkWindow*> WebViewWindow::find_parent(const WindowSpec& spec) const {
   if (!spec.parent) return nullptr;
   auto found = state_->find(*spec.parent);
   if (!found || !found->gtk_window()) {
@@ -207,7 +166,7 @@ Result<GtkWindow*> GtkWindowImpl::find_parent(const WindowSpec& spec) const {
   return found->gtk_window();
 }
 
-Result<> GtkWindowImpl::create_content() {
+Result<> WebViewWindow::create_content() {
   content_ = webkit_user_content_manager_new();
   add_page_scripts(content_, *state_);
   const std::string signal =
@@ -221,7 +180,7 @@ Result<> GtkWindowImpl::create_content() {
   return {};
 }
 
-void GtkWindowImpl::create_view(const WindowSpec& spec) {
+void WebViewWindow::create_view(const WindowSpec& spec) {
   GPtr<WebKitSettings> settings = web_settings(spec, *state_);
 #ifdef QUORVA_AUTOMATION
   const gboolean automation = TRUE;
@@ -243,7 +202,7 @@ void GtkWindowImpl::create_view(const WindowSpec& spec) {
   }
 }
 
-void GtkWindowImpl::create_window(const WindowSpec& spec) {
+void WebViewWindow::create_window(const WindowSpec& spec) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref(window_);  // ours, so the pointer stays valid until we let go
   GtkWindow* win = GTK_WINDOW(window_);
@@ -253,7 +212,7 @@ void GtkWindowImpl::create_window(const WindowSpec& spec) {
                               std::max(logical(spec.height), 1));
 }
 
-void GtkWindowImpl::declare_size_limits(const WindowSpec& spec) {
+void WebViewWindow::declare_size_limits(const WindowSpec& spec) {
   if (spec.min_width || spec.min_height) {
     hints_.min_width = std::max(logical(spec.min_width.value_or(0)), 0);
     hints_.min_height = std::max(logical(spec.min_height.value_or(0)), 0);
@@ -268,7 +227,7 @@ void GtkWindowImpl::declare_size_limits(const WindowSpec& spec) {
 }
 
 // What the window manager is asked to let the user do with the window, and where it goes.
-void GtkWindowImpl::set_behaviour(const WindowSpec& spec) {
+void WebViewWindow::set_behaviour(const WindowSpec& spec) {
   GtkWindow* win = GTK_WINDOW(window_);
   gtk_window_set_resizable(win, spec.resizable);
   gtk_window_set_decorated(win, spec.decorations);
@@ -284,7 +243,7 @@ void GtkWindowImpl::set_behaviour(const WindowSpec& spec) {
   takes_focus_ = spec.focus && spec.focusable;
 }
 
-void GtkWindowImpl::set_initial_state(const WindowSpec& spec, GtkWindow* parent) {
+void WebViewWindow::set_initial_state(const WindowSpec& spec, GtkWindow* parent) {
   GtkWindow* win = GTK_WINDOW(window_);
   if (spec.visible_on_all_workspaces) gtk_window_stick(win);
   if (spec.maximized) gtk_window_maximize(win);
@@ -292,7 +251,7 @@ void GtkWindowImpl::set_initial_state(const WindowSpec& spec, GtkWindow* parent)
   if (parent) gtk_window_set_transient_for(win, parent);
 }
 
-void GtkWindowImpl::embed_view() {
+void WebViewWindow::embed_view() {
   keep_on_app_pages(view_, state_->dev_origin);
   trim_context_menu(view_, state_->dev_origin.empty() ? Inspector::hidden : Inspector::offered);
   print_only_on_gesture(view_);
@@ -301,7 +260,7 @@ void GtkWindowImpl::embed_view() {
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
-void GtkWindowImpl::connect_signals() {
+void WebViewWindow::connect_signals() {
   destroy_handler_ = g_signal_connect(window_, "destroy", G_CALLBACK(destroy_cb), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(configure_cb), this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(scale_cb), this);
@@ -313,7 +272,7 @@ void GtkWindowImpl::connect_signals() {
 #endif
 }
 
-void GtkWindowImpl::present(const WindowSpec& spec) {
+void WebViewWindow::present(const WindowSpec& spec) {
   gtk_widget_show(GTK_WIDGET(view_));
   if (spec.visible) {
     gtk_widget_show(window_);
@@ -327,27 +286,27 @@ void GtkWindowImpl::present(const WindowSpec& spec) {
   webkit_web_view_load_uri(view_, page_address(spec.url, state_->dev_origin).c_str());
 }
 
-void GtkWindowImpl::close() {
+void WebViewWindow::close() {
   if (window_) gtk_widget_destroy(window_);
 }
 
-Result<> GtkWindowImpl::require_open() const {
+Result<> WebViewWindow::require_open() const {
   if (!window_) return fail("window " + label_ + " is closed");
   return {};
 }
 
-Result<GdkWindow*> GtkWindowImpl::gdk_window() const {
+Result<GdkWindow*> WebViewWindow::gdk_window() const {
   if (auto open = require_open(); !open) return std::unexpected(open.error());
   GdkWindow* gw = gtk_widget_get_window(window_);
   if (!gw) return fail("window " + label_ + " has no native window");
   return gw;
 }
 
-int GtkWindowImpl::scale() const {
+int WebViewWindow::scale() const {
   return std::max(gtk_widget_get_scale_factor(window_), 1);
 }
 
-void GtkWindowImpl::apply_hints() {
+void WebViewWindow::apply_hints() {
   GdkGeometry hints = hints_;
   if (hint_mask_ & GDK_HINT_MIN_SIZE) {
     const int s = scale();
@@ -390,19 +349,19 @@ void GtkWindowImpl::apply_hints() {
                                 static_cast<GdkWindowHints>(mask));
 }
 
-Result<bool> GtkWindowImpl::is_maximized() const {
+Result<bool> WebViewWindow::is_maximized() const {
   auto gw = gdk_window();
   if (!gw) return std::unexpected(gw.error());
   return (gdk_window_get_state(*gw) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
 }
 
-Result<bool> GtkWindowImpl::is_fullscreen() const {
+Result<bool> WebViewWindow::is_fullscreen() const {
   auto gw = gdk_window();
   if (!gw) return std::unexpected(gw.error());
   return (gdk_window_get_state(*gw) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
 
-Result<std::optional<Monitor>> GtkWindowImpl::current_monitor() const {
+Result<std::optional<Monitor>> WebViewWindow::current_monitor() const {
   auto gw = gdk_window();
   if (!gw) return std::unexpected(gw.error());
   GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(*gw), *gw);
@@ -410,7 +369,7 @@ Result<std::optional<Monitor>> GtkWindowImpl::current_monitor() const {
   return std::optional<Monitor>(to_monitor(monitor));
 }
 
-Result<std::optional<Monitor>> GtkWindowImpl::primary_monitor() const {
+Result<std::optional<Monitor>> WebViewWindow::primary_monitor() const {
   if (auto open = require_open(); !open) return std::unexpected(open.error());
   GdkDisplay* display = gtk_widget_get_display(window_);
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
@@ -421,7 +380,7 @@ Result<std::optional<Monitor>> GtkWindowImpl::primary_monitor() const {
   return std::optional<Monitor>(to_monitor(monitor));
 }
 
-Result<PhysicalSize> GtkWindowImpl::inner_size() const {
+Result<PhysicalSize> WebViewWindow::inner_size() const {
   if (auto open = require_open(); !open) return std::unexpected(open.error());
   int width = 0, height = 0;
   // Before mapping this is the size GTK will ask for, pending resizes included.
@@ -430,7 +389,7 @@ Result<PhysicalSize> GtkWindowImpl::inner_size() const {
   return PhysicalSize{physical_size(width, s), physical_size(height, s)};
 }
 
-Result<PhysicalSize> GtkWindowImpl::outer_size() const {
+Result<PhysicalSize> WebViewWindow::outer_size() const {
   auto inner = inner_size();
   if (!inner) return inner;
   auto frame = window_manager_frame();
@@ -441,7 +400,7 @@ Result<PhysicalSize> GtkWindowImpl::outer_size() const {
   return PhysicalSize{inner->width + frame->width, inner->height + frame->height + title_bar};
 }
 
-Result<PhysicalSize> GtkWindowImpl::window_manager_frame() const {
+Result<PhysicalSize> WebViewWindow::window_manager_frame() const {
   auto gw = gdk_window();
   if (!gw) return std::unexpected(gw.error());
   if (!gtk_widget_get_mapped(window_)) {
@@ -459,7 +418,7 @@ Result<PhysicalSize> GtkWindowImpl::window_manager_frame() const {
                       physical_size(frame.height - height, s)};
 }
 
-Result<PhysicalPosition> GtkWindowImpl::outer_position() const {
+Result<PhysicalPosition> WebViewWindow::outer_position() const {
   auto gw = gdk_window();
   if (!gw) return std::unexpected(gw.error());
   GdkRectangle frame;
@@ -468,7 +427,7 @@ Result<PhysicalPosition> GtkWindowImpl::outer_position() const {
   return PhysicalPosition{frame.x * s, frame.y * s};
 }
 
-Result<> GtkWindowImpl::set_min_size(PhysicalSize inner) {
+Result<> WebViewWindow::set_min_size(PhysicalSize inner) {
   if (auto open = require_open(); !open) return open;
   min_size_ = inner;
   hint_mask_ |= GDK_HINT_MIN_SIZE;
@@ -476,7 +435,7 @@ Result<> GtkWindowImpl::set_min_size(PhysicalSize inner) {
   return {};
 }
 
-Result<> GtkWindowImpl::set_size(PhysicalSize inner) {
+Result<> WebViewWindow::set_size(PhysicalSize inner) {
   if (auto open = require_open(); !open) return open;
   const int s = scale();
   gtk_window_resize(GTK_WINDOW(window_), logical_size(inner.width, s),
@@ -484,7 +443,7 @@ Result<> GtkWindowImpl::set_size(PhysicalSize inner) {
   return {};
 }
 
-Result<> GtkWindowImpl::set_position(PhysicalPosition outer) {
+Result<> WebViewWindow::set_position(PhysicalPosition outer) {
   if (auto open = require_open(); !open) return open;
   // A Wayland compositor places its windows and ignores any position asked for.
   if (!places_own_windows(gtk_widget_get_display(window_))) return {};
@@ -496,7 +455,7 @@ Result<> GtkWindowImpl::set_position(PhysicalPosition outer) {
   return {};
 }
 
-Result<> GtkWindowImpl::show() {
+Result<> WebViewWindow::show() {
   if (auto open = require_open(); !open) return open;
   gtk_widget_show_all(window_);
   // Asked for after the map, so it works without a window manager too.
@@ -504,21 +463,21 @@ Result<> GtkWindowImpl::show() {
   return {};
 }
 
-Result<> GtkWindowImpl::on_window_event(WindowEventHandler handler) {
+Result<> WebViewWindow::on_window_event(WindowEventHandler handler) {
   if (auto open = require_open(); !open) return open;
   if (!handler) return fail("window " + label_ + ": an empty event handler");
   handlers_.push_back(std::move(handler));
   return {};
 }
 
-void GtkWindowImpl::emit(const WindowEvent& event) {
+void WebViewWindow::emit(const WindowEvent& event) {
   // A handler may subscribe another or close the window; both stay safe.
   auto keep = shared_from_this();
   const std::vector<WindowEventHandler> handlers = handlers_;
   for (const auto& handler : handlers) handler(event);
 }
 
-void GtkWindowImpl::on_configure() {
+void WebViewWindow::on_configure() {
   apply_hints();  // the window may be on another monitor now
   if (auto position = outer_position(); position && position != last_position_) {
     last_position_ = *position;
@@ -531,7 +490,7 @@ void GtkWindowImpl::on_configure() {
   }
 }
 
-void GtkWindowImpl::on_destroyed() {
+void WebViewWindow::on_destroyed() {
   auto keep = shared_from_this();
   if (content_) {
     g_signal_handler_disconnect(content_, message_handler_);
@@ -548,44 +507,44 @@ void GtkWindowImpl::on_destroyed() {
   g_object_unref(widget);
 }
 
-gboolean GtkWindowImpl::configure_cb(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<GtkWindowImpl*>(self)->on_configure();
+gboolean WebViewWindow::configure_cb(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<WebViewWindow*>(self)->on_configure();
   return FALSE;
 }
 
-void GtkWindowImpl::scale_cb(GObject*, GParamSpec*, gpointer self) {
-  auto* window = static_cast<GtkWindowImpl*>(self);
+void WebViewWindow::scale_cb(GObject*, GParamSpec*, gpointer self) {
+  auto* window = static_cast<WebViewWindow*>(self);
   if (!window->window_) return;
   window->apply_hints();
   window->emit(WindowEvent{
       WindowEventKind::scale_factor_changed, {}, {}, static_cast<double>(window->scale())});
 }
 
-void GtkWindowImpl::destroy_cb(GtkWidget*, gpointer self) {
-  static_cast<GtkWindowImpl*>(self)->on_destroyed();
+void WebViewWindow::destroy_cb(GtkWidget*, gpointer self) {
+  static_cast<WebViewWindow*>(self)->on_destroyed();
 }
 
-gboolean GtkWindowImpl::delete_cb(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<GtkWindowImpl*>(self)->emit(
+gboolean WebViewWindow::delete_cb(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<WebViewWindow*>(self)->emit(
       WindowEvent{WindowEventKind::close_requested, {}, {}, 1.0});
   return FALSE;
 }
 
-gboolean GtkWindowImpl::focus_cb(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<GtkWindowImpl*>(self)->emit(WindowEvent{WindowEventKind::focused, {}, {}, 1.0});
+gboolean WebViewWindow::focus_cb(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<WebViewWindow*>(self)->emit(WindowEvent{WindowEventKind::focused, {}, {}, 1.0});
   return FALSE;
 }
 
-gboolean GtkWindowImpl::message_cb(WebKitUserContentManager*, JSCValue* value,
+gboolean WebViewWindow::message_cb(WebKitUserContentManager*, JSCValue* value,
                                    WebKitScriptMessageReply* reply, gpointer self) {
-  auto* window = static_cast<GtkWindowImpl*>(self);
+  auto* window = static_cast<WebViewWindow*>(self);
   if (!window->state_ || !window->view_) return FALSE;
   return handle_script_message(*window->state_, window->label_, window->view_, value, reply);
 }
 
 #ifdef QUORVA_AUTOMATION
-void GtkWindowImpl::view_close_cb(WebKitWebView*, gpointer self) {
-  static_cast<GtkWindowImpl*>(self)->close();
+void WebViewWindow::view_close_cb(WebKitWebView*, gpointer self) {
+  static_cast<WebViewWindow*>(self)->close();
 }
 #endif
 

@@ -14,11 +14,11 @@
 
 namespace shell::gtk {
 
-class GtkWindowImpl final : public Window, public std::enable_shared_from_this<GtkWindowImpl> {
+class WebViewWindow final : public Window, public std::enable_shared_from_this<WebViewWindow> {
  public:
   // Realized, and mapped only when the declaration is visible; starts loading its page.
-  static Result<std::shared_ptr<GtkWindowImpl>> create(App::State& state, const WindowSpec& spec);
-  ~GtkWindowImpl() override;
+  static Result<std::shared_ptr<WebViewWindow>> create(App::State& state, const WindowSpec& spec);
+  ~WebViewWindow() override;
 
   std::string label() const override { return label_; }
   Result<bool> is_maximized() const override;
@@ -39,7 +39,7 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   void close();
 
  private:
-  GtkWindowImpl(App::State& state, std::string label);
+  WebViewWindow(App::State& state, std::string label);
   // The steps of create(), in order.
   Result<> build(const WindowSpec& spec);
   Result<GtkWindow*> find_parent(const WindowSpec& spec) const;

@@ -4,7 +4,9 @@
 #include <libsoup/soup.h>
 
 #include <string_view>
+#include <vector>
 
+#include "drop_targets.hpp"
 #include "page_scripts.hpp"
 
 namespace shell::gtk {
@@ -79,11 +81,24 @@ gboolean load_failed_cb(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError
   return uri && !is_app_page_of(view, uri);
 }
 
+bool is_text_drag(GdkDragContext* context) {
+  std::vector<std::string_view> names;
+  std::vector<gchar*> owned;
+  for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next) {
+    owned.push_back(gdk_atom_name(GDK_POINTER_TO_ATOM(t->data)));
+    names.emplace_back(owned.back());
+  }
+  const bool text = is_text_drop(names);
+  for (gchar* name : owned) g_free(name);
+  return text;
+}
+
 // Files and addresses dragged in from outside are the window's to handle,
 // not the page's: a drop that reached WebKit would load what was dropped.
-// Drags inside the page are left to it.
+// Text goes on to WebKit, which inserts it into an editable field and
+// ignores it anywhere else. Drags inside the page are left to it.
 gboolean drag_drop_cb(GtkWidget* view, GdkDragContext* context, gint, gint, guint time, gpointer) {
-  if (gtk_drag_get_source_widget(context) == view) return FALSE;
+  if (gtk_drag_get_source_widget(context) == view || is_text_drag(context)) return FALSE;
   gtk_drag_finish(context, FALSE, FALSE, time);
   return TRUE;
 }

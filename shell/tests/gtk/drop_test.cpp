@@ -1,5 +1,6 @@
-// Files and addresses dropped onto the window from another window, as a user
-// drags them, with real X input: the page stays.
+// Files, addresses and text dropped onto the window from another window, as a
+// user drags them, with real X input: the page stays, and only text reaches a
+// field.
 #include "fixture.hpp"
 #include "navigation.hpp"
 // Xlib's macros clash with GoogleTest's names, so it comes last.
@@ -11,18 +12,24 @@ namespace {
 
 using Json = nlohmann::json;
 
-// A small window whose label drags out `uri` as text/uri-list.
+// A small window whose label drags out `data`: as text/uri-list, or as the
+// text targets a GtkEntry offers.
 class DragSource {
  public:
-  explicit DragSource(std::string uri) : uri_(std::move(uri)) {
+  enum class As { uri, text };
+  explicit DragSource(std::string data, As as = As::uri) : data_(std::move(data)), as_(as) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window_), 100, 100);
     gtk_window_move(GTK_WINDOW(window_), 0, 0);
     GtkWidget* box = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(box), gtk_label_new("drag me"));
     gtk_container_add(GTK_CONTAINER(window_), box);
-    GtkTargetEntry targets[] = {{const_cast<char*>("text/uri-list"), 0, 0}};
-    gtk_drag_source_set(box, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
+    gtk_drag_source_set(box, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
+    if (as_ == As::uri) {
+      gtk_drag_source_add_uri_targets(box);
+    } else {
+      gtk_drag_source_add_text_targets(box);
+    }
     g_signal_connect(box, "drag-data-get", G_CALLBACK(data_get), this);
     gtk_widget_show_all(window_);
   }
@@ -31,11 +38,16 @@ class DragSource {
  private:
   static void data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint,
                        gpointer self) {
-    const std::string& uri = static_cast<DragSource*>(self)->uri_;
-    gchar* uris[] = {const_cast<gchar*>(uri.c_str()), nullptr};
+    const auto* source = static_cast<DragSource*>(self);
+    if (source->as_ == As::text) {
+      gtk_selection_data_set_text(data, source->data_.c_str(), -1);
+      return;
+    }
+    gchar* uris[] = {const_cast<gchar*>(source->data_.c_str()), nullptr};
     gtk_selection_data_set_uris(data, uris);
   }
-  std::string uri_;
+  std::string data_;
+  As as_;
   GtkWidget* window_;
 };
 
@@ -113,6 +125,47 @@ TEST_F(DropTest, AFileOrAddressDroppedFromOutsideNeverReplacesThePage) {
     return g_strcmp0(webkit_web_view_get_uri(view()), "quorva://localhost/accounts") == 0;
   });
   g_signal_remove_emission_hook(drag_drop, hook);
+}
+
+// The browser page's quick-launch field (快速启动) takes a dropped address as
+// its text, as a GtkEntry would; dropped anywhere else, text changes nothing.
+TEST_F(DropTest, TextDroppedOntoAFieldIsInsertedAndElsewhereChangesNothing) {
+  shell::WindowSpec spec = window_spec("main", true);
+  spec.x = 200;
+  spec.y = 0;
+  start(context({spec}));
+  wait_loaded(view());
+  Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  const std::string text = "https://www.amazon.com/dp/B0 商品";
+  // The field covers the window, so the drop lands in it wherever the pointer ends.
+  run_js(view(),
+         "const field = document.createElement('input');"
+         "field.placeholder = '输入 URL';"
+         "field.style = 'position:fixed;left:0;top:0;width:100%;height:100%';"
+         "document.body.append(field); window.marker = 'kept'; return true;");
+  {
+    DragSource source(text, DragSource::As::text);
+    settle(200);
+    drag(x, 50, 50, 500, 300);
+    spin_until([&] {
+      return run_js(view(), "return document.querySelector('input').value;") != Json("");
+    });
+    EXPECT_EQ(run_js(view(), "return [document.querySelector('input').value, window.marker];"),
+              Json({text, "kept"}));
+  }
+
+  run_js(view(), "document.querySelector('input').remove(); return true;");
+  for (const std::string& dropped : {std::string("quorva://localhost/accounts"), text}) {
+    SCOPED_TRACE(dropped);
+    DragSource source(dropped, DragSource::As::text);
+    settle(200);
+    const Json page = run_js(view(), "return document.body.innerHTML;");
+    drag(x, 50, 50, 500, 300);
+    // Time for a load or an insertion that the drop would start.
+    settle(800);
+    EXPECT_EQ(run_js(view(), "return [window.marker, location.href, document.body.innerHTML];"),
+              Json({"kept", "quorva://localhost/", page}));
+  }
 }
 
 }  // namespace

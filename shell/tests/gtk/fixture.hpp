@@ -100,7 +100,7 @@ class AppTest : public ::testing::Test {
   // Builds with the recording handler and `plugins`, then creates the windows.
   void start(shell::Context context, std::vector<shell::Plugin> plugins = {});
   shell::App::State& state() { return shell::AppInternals::of(*app); }
-  std::shared_ptr<shell::gtk::GtkWindowImpl> window(const std::string& label = "main") {
+  std::shared_ptr<shell::gtk::WebViewWindow> window(const std::string& label = "main") {
     return state().find(label);
   }
   WebKitWebView* view(const std::string& label = "main") { return window(label)->web_view(); }

@@ -8,7 +8,7 @@
 
 #include "shell/config.hpp"
 
-namespace shell::gtk {
+namespace shell {
 
 #ifdef QUORVA_DEV_SERVER
 inline constexpr bool k_dev_server = true;
@@ -19,4 +19,4 @@ inline constexpr bool k_dev_server = false;
 // "http://localhost:1420": scheme, host and port, the page's origin.
 std::string dev_server_origin(const Url& dev_url);
 
-}  // namespace shell::gtk
+}  // namespace shell

@@ -1,6 +1,6 @@
 #include "dev_server.hpp"
 
-namespace shell::gtk {
+namespace shell {
 
 std::string dev_server_origin(const Url& dev_url) {
   std::string origin = dev_url.scheme + "://" + dev_url.host;
@@ -8,4 +8,4 @@ std::string dev_server_origin(const Url& dev_url) {
   return origin;
 }
 
-}  // namespace shell::gtk
+}  // namespace shell
