@@ -173,7 +173,8 @@ void prepare_pages(App::State& app) {
 
 // Where web data goes, the web processes' sandbox and end, what pages may
 // not do, and the scheme that serves the asset table.
-void create_web_context(App::State& app, const DataDirectories& directories) {
+void create_web_context(App::State& app, const DataDirectories& directories,
+                        std::future<std::string> sandbox_probe) {
   WebKitWebsiteDataManager* data =
       app.directory_lock ? webkit_website_data_manager_new(
                                "base-data-directory", directories.data.c_str(),
@@ -182,7 +183,7 @@ void create_web_context(App::State& app, const DataDirectories& directories) {
   gtk::end_web_processes_with_host();
   app.web_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  gtk::sandbox_web_processes(app.web_context);
+  gtk::sandbox_web_processes(app.web_context, std::move(sandbox_probe));
   gtk::refuse_downloads(app.web_context);
   gtk::register_app_scheme(app.web_context, app.context);
   gtk::bench_watch_context(app.web_context);
@@ -285,6 +286,7 @@ Result<App> Builder::build(Context context) && {
   if (auto ok = check_identifier(context.config.identifier); !ok)
     return std::unexpected(ok.error());
   gtk::drop_inspector_variables();
+  auto sandbox_probe = gtk::probe_sandbox();
   const std::string id = application_id(context.config);
   auto rendering = start_toolkit(id, context.config.product_name);
   if (!rendering) return std::unexpected(rendering.error());
@@ -307,7 +309,7 @@ Result<App> Builder::build(Context context) && {
   if (!lock_web_data(*app, directories)) return App(std::move(app));
   if (auto ok = initialise_plugins(*app); !ok) return std::unexpected(ok.error());
   prepare_pages(*app);
-  create_web_context(*app, directories);
+  create_web_context(*app, directories, std::move(sandbox_probe));
   return App(std::move(app));
 }
 

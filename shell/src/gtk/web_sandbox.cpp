@@ -23,27 +23,14 @@ constexpr std::string_view k_machine = "aarch64";
 #error "no machine name for this architecture"
 #endif
 
-}  // namespace
-
-void drop_inspector_variables() {
-#ifndef QUORVA_DEV_SERVER
-  // An unauthenticated inspector on TCP runs page code and reads the bridge's key.
-  g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
-#ifndef QUORVA_AUTOMATION
-  g_unsetenv("WEBKIT_INSPECTOR_SERVER");
-#endif
-#endif
-}
-
-std::string sandbox_unavailable_reason() {
+std::string sandbox_unavailable_reason(const std::string& fonts, const std::string& font_cache) {
   if (!g_file_test(k_bwrap, G_FILE_TEST_IS_EXECUTABLE)) {
     return std::string("bubblewrap (") + k_bwrap + ") is not installed";
   }
   // WebKit binds the user's fonts and font cache into the sandbox, skipping
   // them when absent; a path that cannot even be looked up (under a file, or
   // unreadable) fails the bind, and that ends the app.
-  for (const std::string& path : {std::string(g_get_user_data_dir()) + "/fonts",
-                                  std::string(g_get_user_cache_dir()) + "/fontconfig"}) {
+  for (const std::string& path : {fonts, font_cache}) {
     GStatBuf info;
     if (g_stat(path.c_str(), &info) != 0 && errno != ENOENT) {
       return "the sandbox cannot reach " + path + " (" + g_strerror(errno) + ")";
@@ -65,12 +52,16 @@ std::string sandbox_unavailable_reason() {
                         "/usr/bin/uname",
                         "-m",
                         nullptr};
+  // An empty environment: bubblewrap and uname need none, and the child's
+  // copy must not be read while the main thread changes it.
+  const char* no_environment[] = {nullptr};
   gchar* out = nullptr;
   gchar* err = nullptr;
   gint status = 0;
   GError* error = nullptr;
-  const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT,
-                                    nullptr, nullptr, &out, &err, &status, &error);
+  const gboolean ran =
+      g_spawn_sync(nullptr, const_cast<gchar**>(argv), const_cast<gchar**>(no_environment),
+                   G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, &error);
   GChars out_text(out), err_text(err);
   if (!ran) {
     std::string why = std::string("bubblewrap cannot be started: ") + error->message;
@@ -91,8 +82,27 @@ std::string sandbox_unavailable_reason() {
   return "bubblewrap cannot start here (" + why + ")";
 }
 
-void sandbox_web_processes(WebKitWebContext* context) {
-  if (const std::string why = sandbox_unavailable_reason(); !why.empty()) {
+}  // namespace
+
+void drop_inspector_variables() {
+#ifndef QUORVA_DEV_SERVER
+  // An unauthenticated inspector on TCP runs page code and reads the bridge's key.
+  g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+#ifndef QUORVA_AUTOMATION
+  g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+#endif
+#endif
+}
+
+std::future<std::string> probe_sandbox() {
+  // Read here, on the calling thread: GLib reads the environment for them.
+  return std::async(std::launch::async, sandbox_unavailable_reason,
+                    std::string(g_get_user_data_dir()) + "/fonts",
+                    std::string(g_get_user_cache_dir()) + "/fontconfig");
+}
+
+void sandbox_web_processes(WebKitWebContext* context, std::future<std::string> probe) {
+  if (const std::string why = probe.get(); !why.empty()) {
     std::fprintf(stderr, "[web-view] the web process runs without its sandbox: %s\n", why.c_str());
     return;
   }

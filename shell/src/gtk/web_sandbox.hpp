@@ -3,6 +3,7 @@
 // web process, and no inspector that another program can reach.
 #include <webkit2/webkit2.h>
 
+#include <future>
 #include <string>
 
 namespace shell::gtk {
@@ -14,12 +15,16 @@ namespace shell::gtk {
 // but the main one could read the environment.
 void drop_inspector_variables();
 
-// Empty when bubblewrap can make the namespaces the web process runs in;
-// otherwise why not, in one line (bubblewrap's own words where it has them).
-std::string sandbox_unavailable_reason();
+// Starts asking, on a thread of its own, whether bubblewrap can make the
+// namespaces the web process runs in, so the probe's process runs while GTK
+// starts. The answer is empty when it can; otherwise why not, in one line
+// (bubblewrap's own words where it has them). The thread reads no
+// environment, so the main thread may change it meanwhile.
+std::future<std::string> probe_sandbox();
 
-// Turns on the web process sandbox, before the first web view exists. Where
-// it cannot start, says so on standard error and goes on without it.
-void sandbox_web_processes(WebKitWebContext* context);
+// Turns on the web process sandbox, before the first web view exists, with
+// the probe's answer. Where it cannot start, says so on standard error and
+// goes on without it.
+void sandbox_web_processes(WebKitWebContext* context, std::future<std::string> probe);
 
 }  // namespace shell::gtk
