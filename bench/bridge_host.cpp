@@ -53,6 +53,7 @@ int main() {
       .default_window_icon = {},
       .acl = {},
       .assets = shell::Assets(entries, {}),
+      .window_icon_sizes = {},
   };
   context.config.product_name = "bridge_rtt";
   context.config.version = "0.0.0";

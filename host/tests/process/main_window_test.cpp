@@ -4,6 +4,7 @@
 // it. Runs under
 // with-xvfb --openbox --screen 1366x768x24.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -221,4 +222,46 @@ TEST(MainWindow, EndingTheAppEndsItsWebKitProcessesEvenBusyOnes) {
       kill(child, SIGKILL);
     }
   }
+}
+
+// Without a GPU nothing in the host draws with GL, so it must not pay for
+// Mesa's driver and LLVM, while the web process, which needs a GL display,
+// still gets one and draws the page.
+TEST(MainWindow, WithoutAGpuTheHostLoadsNoGlDriverAndThePageStillRuns) {
+  std::error_code no_dri;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", no_dri)) {
+    const int fd = open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0 && entry.path().filename().string().starts_with("renderD")) {
+      close(fd);
+      GTEST_SKIP() << "this machine has a GPU render node";
+    }
+    if (fd >= 0) close(fd);
+  }
+  xwatch::Watcher x;
+  ASSERT_TRUE(x.connected()) << "no X display; run under scripts/with-xvfb";
+  AppProcess app(StdStreams::to_log);
+  ASSERT_GT(app.pid(), 0) << "could not start " << QUORVA_APP_BINARY;
+  x.pump_until([&] { return !app.running() || x.toplevel_of(app.pid()).has_value(); },
+               k_show_limit);
+  ASSERT_TRUE(app.running()) << "the app " << app.exit_description() << "\n" << app.log();
+  // A web process without a GL display aborts at once, and is restarted.
+  x.pump_until_quiet(1s, 3s);
+  EXPECT_FALSE(webkit_children(app.pid()).empty());
+  EXPECT_EQ(app.log().find("web process crashed"), std::string::npos) << app.log();
+
+  const std::string self = "/proc/" + std::to_string(app.pid());
+  std::ifstream maps(self + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    for (const char* driver : {"libEGL_mesa", "libGLX_mesa", "_dri.so", "libLLVM"})
+      EXPECT_EQ(line.find(driver), std::string::npos) << "the host maps " << line;
+  }
+  // EGL's switch was the host's own, for its own set-up: no process it starts inherits it.
+  for (pid_t child : webkit_children(app.pid())) {
+    std::ifstream environ("/proc/" + std::to_string(child) + "/environ");
+    std::string variable;
+    while (std::getline(environ, variable, '\0'))
+      EXPECT_FALSE(variable.starts_with("__EGL_VENDOR_LIBRARY_FILENAMES=")) << variable;
+  }
+  app.stop();
 }

@@ -181,7 +181,7 @@ void create_web_context(App::State& app, const DataDirectories& directories,
                                "base-cache-directory", directories.cache.c_str(), nullptr)
                          : webkit_website_data_manager_new_ephemeral();
   gtk::end_web_processes_with_host();
-  app.web_context = webkit_web_context_new_with_website_data_manager(data);
+  app.web_context = gtk::create_context_without_gl(app.rendering, data);
   g_object_unref(data);
   gtk::sandbox_web_processes(app.web_context, std::move(sandbox_probe));
   gtk::refuse_downloads(app.web_context);

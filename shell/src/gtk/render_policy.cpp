@@ -91,6 +91,18 @@ bool open_display(const RenderChoice& choice) {
   return opened;
 }
 
+WebKitWebContext* create_context_without_gl(const RenderChoice& choice,
+                                            WebKitWebsiteDataManager* data) {
+  // libglvnd's own switches: with an empty list of vendor files it loads no
+  // EGL driver. Either one set by the user stays theirs.
+  const bool ours = choice.software_gl && !g_getenv("__EGL_VENDOR_LIBRARY_FILENAMES") &&
+                    !g_getenv("__EGL_VENDOR_LIBRARY_DIRS");
+  if (ours) g_setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent", TRUE);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  if (ours) g_unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
+  return context;
+}
+
 void apply_rendering(const RenderChoice& choice, WebKitSettings* settings) {
   if (choice.software_gl)
     webkit_settings_set_hardware_acceleration_policy(settings,

@@ -22,6 +22,13 @@ RenderChoice choose_rendering();
 // X11 probes GLX visuals and loads Mesa's GLX driver.
 bool open_display(const RenderChoice& choice);
 
+// The web context. Without compositing nothing in this process draws with GL,
+// so EGL is made to find no driver while WebKit sets up its display: that
+// keeps Mesa and LLVM out of this process. The web process, which needs a GL
+// display, starts later, from the environment as it was.
+WebKitWebContext* create_context_without_gl(const RenderChoice& choice,
+                                            WebKitWebsiteDataManager* data);
+
 // The policy for the settings of every web view the shell creates.
 void apply_rendering(const RenderChoice& choice, WebKitSettings* settings);
 
