@@ -3,8 +3,8 @@
 // copes with closed standard streams, and that its WebKit processes end with
 // it. Runs under
 // with-xvfb --openbox --screen 1366x768x24.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
