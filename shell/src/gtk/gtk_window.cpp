@@ -146,6 +146,8 @@ Result<> WebViewWindow::build(const WindowSpec& spec) {
   GPtr<GdkPixbuf> pixbuf = adopt(*icon);
   if (auto bridge = create_content(); !bridge) return bridge;
   create_view(spec);
+  guard_view();
+  load_page(spec);
   create_window(spec);
   declare_size_limits(spec);
   set_behaviour(spec);
@@ -251,10 +253,21 @@ void WebViewWindow::set_initial_state(const WindowSpec& spec, GtkWindow* parent)
   if (parent) gtk_window_set_transient_for(win, parent);
 }
 
-void WebViewWindow::embed_view() {
+// Before the first load: what the page may not do holds from its first request.
+void WebViewWindow::guard_view() {
   keep_on_app_pages(view_, state_->dev_origin);
   trim_context_menu(view_, state_->dev_origin.empty() ? Inspector::hidden : Inspector::offered);
   print_only_on_gesture(view_);
+}
+
+// Asked for before the window is built and shown: the web process takes far
+// longer to start than the window, and starts at the first load.
+void WebViewWindow::load_page(const WindowSpec& spec) {
+  bench_mark("load-asked");
+  webkit_web_view_load_uri(view_, page_address(spec.url, state_->dev_origin).c_str());
+}
+
+void WebViewWindow::embed_view() {
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // The page is the whole window, so keyboard focus belongs to it.
   gtk_widget_grab_focus(GTK_WIDGET(view_));
@@ -282,8 +295,6 @@ void WebViewWindow::present(const WindowSpec& spec) {
     gtk_widget_realize(window_);
     request_frame_extents(gtk_widget_get_window(window_));
   }
-  bench_mark("load-asked");
-  webkit_web_view_load_uri(view_, page_address(spec.url, state_->dev_origin).c_str());
 }
 
 void WebViewWindow::close() {

@@ -49,9 +49,11 @@ class WebViewWindow final : public Window, public std::enable_shared_from_this<W
   void declare_size_limits(const WindowSpec& spec);
   void set_behaviour(const WindowSpec& spec);
   void set_initial_state(const WindowSpec& spec, GtkWindow* parent);
+  void guard_view();
+  void load_page(const WindowSpec& spec);
   void embed_view();
   void connect_signals();
-  void present(const WindowSpec& spec);  // shows or realizes, and starts loading
+  void present(const WindowSpec& spec);  // shows or realizes
   Result<GdkWindow*> gdk_window() const;
   Result<> require_open() const;
   int scale() const;
