@@ -3,7 +3,10 @@
 // end the whole app when its own bwrap failed. Runs under
 // with-xvfb --openbox, as root: the app is started as nobody in a user
 // namespace of its own that may make no further ones.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +30,41 @@ TEST(Sandbox, WhereBubblewrapCannotStartTheAppSaysSoAndRuns) {
   for (const char* tool : {"/usr/bin/setpriv", "/usr/bin/unshare", "/usr/bin/bwrap"}) {
     if (!fs::exists(tool)) GTEST_SKIP() << tool << " is not installed";
   }
+  // Nobody, in a user namespace of its own that may make no further ones.
+  const std::vector<std::string> confined = {
+      "/usr/bin/setpriv",
+      "--reuid=65534",
+      "--regid=65534",
+      "--clear-groups",
+      "/usr/bin/unshare",
+      "-U",
+      "-r",
+      "/bin/sh",
+      "-c",
+      "echo 0 > /proc/sys/user/max_user_namespaces && exec \"$0\" \"$@\""};
+  // The kernel decides whether bubblewrap fails there; where it does not,
+  // there is nothing for this test to see.
+  {
+    std::vector<std::string> argv = confined;
+    for (const char* arg :
+         {"/usr/bin/bwrap", "--ro-bind", "/", "/", "--ro-bind", "/sys/block", "/sys/block",
+          "--unshare-all", "--die-with-parent", "--new-session", "/bin/true"})
+      argv.emplace_back(arg);
+    std::vector<char*> args;
+    for (auto& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    pid_t probe = -1;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&probe, args[0], &quiet, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    ASSERT_EQ(waitpid(probe, &status, 0), probe);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      GTEST_SKIP() << "bubblewrap works even as nobody without user namespaces here";
+  }
+
   char pattern[] = "/tmp/quorva-sandbox-XXXXXX";
   const fs::path scratch = mkdtemp(pattern);
   std::vector<std::pair<const char*, std::string>> saved;
@@ -43,10 +81,7 @@ TEST(Sandbox, WhereBubblewrapCannotStartTheAppSaysSoAndRuns) {
 
   xwatch::Watcher x;
   ASSERT_TRUE(x.connected()) << "no X display; run under scripts/with-xvfb --openbox";
-  AppProcess app(
-      StdStreams::to_log,
-      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/unshare",
-       "-U", "-r", "/bin/sh", "-c", "echo 0 > /proc/sys/user/max_user_namespaces && exec \"$0\""});
+  AppProcess app(StdStreams::to_log, confined);
   for (const auto& [name, value] : saved) {
     if (value.empty()) {
       unsetenv(name);
