@@ -1,7 +1,7 @@
 # `make run` and `make test` install what is missing, configure, build, and then
 # open the app or run every test suite. `make package` builds the .deb, and
 # `make dev` runs the app against the front end's dev server.
-.PHONY: all deps build run package dev test lint asan tsan fuzz bench clean
+.PHONY: all deps build run package dev test lint asan tsan fuzz bench-build bench clean
 
 # A Node.js that install-deps had to fetch (when the system one is too old).
 export PATH := $(CURDIR)/build/node/bin:$(PATH)
@@ -85,13 +85,16 @@ fuzz:
 	fuzz/run build/fuzz $(FUZZ_SECONDS)
 
 # The release build for the figures, and the bench build, whose host and page
-# write the start-up marks of the timeline.
-bench:
+# write the start-up marks of the timeline. CI builds them without running
+# them: the figures want a quiet machine, but the benchmarks must keep building.
+bench-build:
 	@scripts/install-deps --test --bench
 	cmake --preset release
 	cmake --build --preset release --target benchmarks
 	cmake --preset bench
 	cmake --build --preset bench --target quorva-desktop
+
+bench: bench-build
 	bench/run
 
 clean:
