@@ -216,8 +216,14 @@ TEST(MainWindow, EndingTheAppEndsItsWebKitProcessesEvenBusyOnes) {
     // Ended by the signal itself, as without a handler.
     EXPECT_EQ(app.exit_description(), "ended by signal " + std::to_string(sig));
     for (pid_t child : children) {
-      // Killed: gone, or a zombie until its new parent reaps it.
-      const char state = process_state(child);
+      // Killed: gone, or a zombie until its new parent reaps it. A killed
+      // process still runs while the kernel takes its memory down, which on
+      // a loaded machine can outlast its host's exit.
+      char state = process_state(child);
+      for (int i = 0; i < 100 && state == 'R'; ++i) {
+        usleep(20'000);
+        state = process_state(child);
+      }
       EXPECT_TRUE(state == 0 || state == 'Z') << "process " << child << " left in state " << state;
       kill(child, SIGKILL);
     }
