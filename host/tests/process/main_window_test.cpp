@@ -91,6 +91,15 @@ char process_state(pid_t pid) {
   return line[line.rfind(')') + 2];
 }
 
+// Waits until the app has a window, failing if it ends first.
+void await_window(xwatch::Watcher& x, AppProcess& app) {
+  ASSERT_TRUE(x.connected()) << "no X display; run under scripts/with-xvfb";
+  ASSERT_GT(app.pid(), 0) << "could not start " << QUORVA_APP_BINARY;
+  x.pump_until([&] { return !app.running() || x.toplevel_of(app.pid()).has_value(); },
+               k_show_limit);
+  ASSERT_TRUE(app.running()) << "the app " << app.exit_description() << "\n" << app.log();
+}
+
 std::string describe(const std::vector<Size>& sizes) {
   std::string text;
   for (const auto& s : sizes) {
@@ -200,12 +209,8 @@ TEST(MainWindow, EndingTheAppEndsItsWebKitProcessesEvenBusyOnes) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     xwatch::Watcher x;
-    ASSERT_TRUE(x.connected()) << "no X display; run under scripts/with-xvfb";
     AppProcess app(StdStreams::to_log);
-    ASSERT_GT(app.pid(), 0) << "could not start " << QUORVA_APP_BINARY;
-    x.pump_until([&] { return !app.running() || x.toplevel_of(app.pid()).has_value(); },
-                 k_show_limit);
-    ASSERT_TRUE(app.running()) << "the app " << app.exit_description() << "\n" << app.log();
+    ASSERT_NO_FATAL_FAILURE(await_window(x, app));
     const std::vector<pid_t> children = webkit_children(app.pid());
     ASSERT_FALSE(children.empty());
     for (pid_t child : children) kill(child, SIGSTOP);
@@ -236,20 +241,15 @@ TEST(MainWindow, EndingTheAppEndsItsWebKitProcessesEvenBusyOnes) {
 TEST(MainWindow, WithoutAGpuTheHostLoadsNoGlDriverAndThePageStillRuns) {
   std::error_code no_dri;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", no_dri)) {
+    if (!entry.path().filename().string().starts_with("renderD")) continue;
     const int fd = open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
-    if (fd >= 0 && entry.path().filename().string().starts_with("renderD")) {
-      close(fd);
-      GTEST_SKIP() << "this machine has a GPU render node";
-    }
-    if (fd >= 0) close(fd);
+    if (fd < 0) continue;
+    close(fd);
+    GTEST_SKIP() << "this machine has a GPU render node";
   }
   xwatch::Watcher x;
-  ASSERT_TRUE(x.connected()) << "no X display; run under scripts/with-xvfb";
   AppProcess app(StdStreams::to_log);
-  ASSERT_GT(app.pid(), 0) << "could not start " << QUORVA_APP_BINARY;
-  x.pump_until([&] { return !app.running() || x.toplevel_of(app.pid()).has_value(); },
-               k_show_limit);
-  ASSERT_TRUE(app.running()) << "the app " << app.exit_description() << "\n" << app.log();
+  ASSERT_NO_FATAL_FAILURE(await_window(x, app));
   // A web process without a GL display aborts at once, and is restarted.
   x.pump_until_quiet(1s, 3s);
   EXPECT_FALSE(webkit_children(app.pid()).empty());

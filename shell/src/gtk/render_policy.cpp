@@ -93,8 +93,8 @@ bool open_display(const RenderChoice& choice) {
 
 WebKitWebContext* create_context_without_gl(const RenderChoice& choice,
                                             WebKitWebsiteDataManager* data) {
-  // libglvnd's own switches: with an empty list of vendor files it loads no
-  // EGL driver. Either one set by the user stays theirs.
+  // libglvnd's own switches: pointed at a vendor file that does not exist, it
+  // loads no EGL driver. Either one set by the user stays theirs.
   const bool ours = choice.software_gl && !g_getenv("__EGL_VENDOR_LIBRARY_FILENAMES") &&
                     !g_getenv("__EGL_VENDOR_LIBRARY_DIRS");
   if (ours) g_setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent", TRUE);
