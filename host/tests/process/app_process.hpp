@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -22,7 +23,8 @@ enum class StdStreams { to_log, closed };
 class AppProcess {
  public:
   // `prefix` runs before the binary, which it is handed as its last argument.
-  explicit AppProcess(StdStreams streams, std::vector<std::string> prefix = {}) {
+  explicit AppProcess(StdStreams streams, std::vector<std::string> prefix = {},
+                      std::string binary = QUORVA_APP_BINARY) {
     char dir_template[] = "/tmp/quorva-process-XXXXXX";
     if (const char* dir = mkdtemp(dir_template)) log_path_ = std::string(dir) + "/app.log";
     posix_spawn_file_actions_t actions;
@@ -44,7 +46,7 @@ class AppProcess {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    prefix.push_back(QUORVA_APP_BINARY);
+    prefix.push_back(std::move(binary));
     std::vector<char*> argv;
     for (auto& arg : prefix) argv.push_back(arg.data());
     argv.push_back(nullptr);

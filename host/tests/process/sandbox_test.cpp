@@ -78,10 +78,13 @@ TEST(Sandbox, WhereBubblewrapCannotStartTheAppSaysSoAndRuns) {
     setenv(name, dir.c_str(), 1);
   }
   chmod(scratch.c_str(), 0755);
+  // Nobody may not reach the build tree (a clone in a private directory).
+  const fs::path app_copy = scratch / "quorva-desktop";
+  fs::copy_file(QUORVA_APP_BINARY, app_copy);
 
   xwatch::Watcher x;
   ASSERT_TRUE(x.connected()) << "no X display; run under scripts/with-xvfb --openbox";
-  AppProcess app(StdStreams::to_log, confined);
+  AppProcess app(StdStreams::to_log, confined, app_copy.string());
   for (const auto& [name, value] : saved) {
     if (value.empty()) {
       unsetenv(name);
