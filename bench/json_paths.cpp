@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "json_text.hpp"
+#include "bridge/json_text.hpp"
 #include "shell/json.hpp"
 
 namespace {

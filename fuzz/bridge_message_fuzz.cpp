@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "base64.hpp"
-#include "bridge_message.hpp"
+#include "bridge/base64.hpp"
+#include "bridge/bridge_message.hpp"
+#include "bridge/json_text.hpp"
 #include "fuzz.hpp"
-#include "json_text.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/serve.hpp"
 #include "fuzz.hpp"
-#include "serve.hpp"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // What the host reads from a posted request, before any check of the key.
-#include "bridge_message.hpp"
+#include "bridge/bridge_message.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "base64.hpp"
-#include "key_compare.hpp"
-#include "page_scripts.hpp"
+#include "bridge/base64.hpp"
+#include "bridge/key_compare.hpp"
+#include "bridge/page_scripts.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drop_targets.hpp"
+#include "window/drop_targets.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "invoke_key_source.hpp"
+#include "bridge/invoke_key_source.hpp"
 #include "shell/invoke_key.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // The direct JSON reader and string writer against the general library, which
 // is the reference for what they must accept and produce.
-#include "json_text.hpp"
+#include "bridge/json_text.hpp"
 
 #include <gtest/gtest.h>
 

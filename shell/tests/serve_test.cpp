@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "asset_fixture.hpp"
-#include "serve.hpp"
+#include "assets/serve.hpp"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "app_state.hpp"
 #include "bench_marks.hpp"
+#include "bridge/page_scripts.hpp"
 #include "child_processes.hpp"
 #include "downloads.hpp"
 #include "gtk_window.hpp"
 #include "instance.hpp"
-#include "page_scripts.hpp"
 #include "scheme.hpp"
 #include "shell/bench_mark.hpp"
 #include "shell/invoke_key.hpp"

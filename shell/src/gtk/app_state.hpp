@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "dev_server.hpp"
+#include "config/dev_server.hpp"
 #include "instance.hpp"
 #include "render_policy.hpp"
 #include "shell/app.hpp"

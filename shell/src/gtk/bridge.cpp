@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "bridge_message.hpp"
+#include "bridge/bridge_message.hpp"
+#include "bridge/json_text.hpp"
+#include "bridge/key_compare.hpp"
+#include "bridge/page_scripts.hpp"
 #include "gobject.hpp"
-#include "json_text.hpp"
-#include "key_compare.hpp"
 #include "page_life.hpp"
-#include "page_scripts.hpp"
 #include "shell/json.hpp"
 #include "shell/route.hpp"
 

@@ -9,6 +9,7 @@
 
 #include "bench_marks.hpp"
 #include "bridge.hpp"
+#include "bridge/page_scripts.hpp"
 #include "client_decorations.hpp"
 #include "context_menu.hpp"
 #include "frame_extents.hpp"
@@ -16,7 +17,6 @@
 #include "native_paint.hpp"
 #include "navigation.hpp"
 #include "page_life.hpp"
-#include "page_scripts.hpp"
 #include "print_guard.hpp"
 #include "scheme.hpp"
 #include "shell/bench_mark.hpp"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "drop_targets.hpp"
-#include "page_scripts.hpp"
+#include "bridge/page_scripts.hpp"
+#include "window/drop_targets.hpp"
 
 namespace shell::gtk {
 namespace {

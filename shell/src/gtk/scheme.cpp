@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "content_policy.hpp"
+#include "assets/content_policy.hpp"
+#include "assets/serve.hpp"
 #include "gobject.hpp"
-#include "serve.hpp"
 #include "shell/bench_mark.hpp"
 
 namespace shell::gtk {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "crash_loop.hpp"
 #include "scheme.hpp"
+#include "window/crash_loop.hpp"
 
 namespace shell::gtk {
 namespace {

@@ -3,9 +3,9 @@
 // the dev server.
 #include <libsoup/soup.h>
 
-#include "dev_server.hpp"
+#include "bridge/page_scripts.hpp"
+#include "config/dev_server.hpp"
 #include "fixture.hpp"
-#include "page_scripts.hpp"
 
 namespace gtktest {
 namespace {

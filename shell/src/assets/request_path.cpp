@@ -1,4 +1,4 @@
-#include "request_path.hpp"
+#include "assets/request_path.hpp"
 
 #include <glib.h>
 

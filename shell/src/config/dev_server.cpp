@@ -1,4 +1,4 @@
-#include "dev_server.hpp"
+#include "config/dev_server.hpp"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "content_policy.hpp"
+#include "assets/content_policy.hpp"
 
 #include <sys/random.h>
 

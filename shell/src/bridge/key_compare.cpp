@@ -1,4 +1,4 @@
-#include "key_compare.hpp"
+#include "bridge/key_compare.hpp"
 
 namespace shell {
 

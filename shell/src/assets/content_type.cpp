@@ -1,4 +1,4 @@
-#include "content_type.hpp"
+#include "assets/content_type.hpp"
 
 #include <algorithm>
 #include <array>

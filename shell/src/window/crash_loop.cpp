@@ -1,4 +1,4 @@
-#include "crash_loop.hpp"
+#include "window/crash_loop.hpp"
 
 namespace shell {
 

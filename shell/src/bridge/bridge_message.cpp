@@ -1,4 +1,4 @@
-#include "bridge_message.hpp"
+#include "bridge/bridge_message.hpp"
 
 #include <glib.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "base64.hpp"
-#include "json_text.hpp"
+#include "bridge/base64.hpp"
+#include "bridge/json_text.hpp"
 #include "shell/json.hpp"
 
 namespace shell {

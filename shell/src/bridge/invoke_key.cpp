@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "invoke_key_source.hpp"
+#include "bridge/invoke_key_source.hpp"
 
 namespace shell {
 

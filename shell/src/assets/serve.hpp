@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "request_path.hpp"
+#include "assets/request_path.hpp"
 #include "shell/assets.hpp"
 #include "shell/error.hpp"
 

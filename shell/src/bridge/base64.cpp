@@ -1,4 +1,4 @@
-#include "base64.hpp"
+#include "bridge/base64.hpp"
 
 #include <cstdint>
 

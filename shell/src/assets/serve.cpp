@@ -1,8 +1,8 @@
-#include "serve.hpp"
+#include "assets/serve.hpp"
 
-#include "content_policy.hpp"
-#include "content_type.hpp"
-#include "request_path.hpp"
+#include "assets/content_policy.hpp"
+#include "assets/content_type.hpp"
+#include "assets/request_path.hpp"
 
 #include <array>
 #include <vector>
