@@ -47,6 +47,7 @@ TEST(AtspiListeners, AProcessServesAListenerOnlyWhenItKnowsOneAsWideOrWider) {
       {{"Object:StateChanged:Focused"}, "Object:", false},
       {{"Object:StateChanged:Focused"}, "", false},
       {{"Window:"}, "Object:StateChanged:Focused", false},
+      {{"Window:Activate"}, "Window", false},
       {{"Object:TextChanged", "Object:StateChanged:Focused"}, "Object:StateChanged:Focused", true},
       // The same kind, spelt with WebKit's detail or the registry's.
       {{"Object:StateChanged:focused"}, "Object:StateChanged:Focused", true},
