@@ -52,7 +52,8 @@ bool atspi_events_cover(const std::vector<AtspiEvent>& known, const AtspiEvent& 
 
 void AtspiListeners::add(std::string_view bus_name, std::string_view event) {
   auto it = by_bus_.find(bus_name);
-  if (it == by_bus_.end()) it = by_bus_.emplace(std::string(bus_name), std::vector<AtspiEvent>{}).first;
+  if (it == by_bus_.end())
+    it = by_bus_.emplace(std::string(bus_name), std::vector<AtspiEvent>{}).first;
   it->second.push_back(parse_atspi_event(event));
 }
 

@@ -4,9 +4,9 @@
 
 namespace {
 
+using shell::atspi_events_cover;
 using shell::AtspiEvent;
 using shell::AtspiListeners;
-using shell::atspi_events_cover;
 using shell::parse_atspi_event;
 
 std::vector<AtspiEvent> parsed(std::initializer_list<const char*> names) {
@@ -70,8 +70,8 @@ TEST(AtspiListeners, WhatTheRegistryHoldsFollowsItsBroadcasts) {
   registry.add(":1.7", "Window:Activate");
   registry.add(":1.9", "Object:StateChanged:Focused");
   registry.remove(":1.7", "Object:TextChanged:");
-  EXPECT_EQ(registry.events(),
-            parsed({"Object:StateChanged:Focused", "Window:Activate", "Object:StateChanged:Focused"}));
+  EXPECT_EQ(registry.events(), parsed({"Object:StateChanged:Focused", "Window:Activate",
+                                       "Object:StateChanged:Focused"}));
 
   registry.remove(":1.7", "");
   EXPECT_EQ(registry.events(), parsed({"Object:StateChanged:Focused"}));
@@ -87,11 +87,11 @@ TEST(AtspiListeners, WhatTheRegistryHoldsFollowsItsBroadcasts) {
 
 TEST(AtspiListeners, OnlyAProxyOf016OrLaterPassesTheRegistrysBroadcasts) {
   const std::pair<const char*, bool> cases[] = {
-      {"xdg-dbus-proxy 0.1.4", false}, {"xdg-dbus-proxy 0.1.5", false},
-      {"xdg-dbus-proxy 0.1.6", true},  {"xdg-dbus-proxy 0.1.10", true},
-      {"xdg-dbus-proxy 0.2.0", true},  {"xdg-dbus-proxy 1.0.0", true},
-      {"xdg-dbus-proxy 0.0.9", false}, {"xdg-dbus-proxy 0.1", false},
-      {"xdg-dbus-proxy", false},       {"", false},
+      {"xdg-dbus-proxy 0.1.4", false},  {"xdg-dbus-proxy 0.1.5", false},
+      {"xdg-dbus-proxy 0.1.6", true},   {"xdg-dbus-proxy 0.1.10", true},
+      {"xdg-dbus-proxy 0.2.0", true},   {"xdg-dbus-proxy 1.0.0", true},
+      {"xdg-dbus-proxy 0.0.9", false},  {"xdg-dbus-proxy 0.1", false},
+      {"xdg-dbus-proxy", false},        {"", false},
       {"usage: xdg-dbus-proxy", false}, {"xdg-dbus-proxy x.y.z", false},
   };
   for (const auto& [line, passes] : cases) {

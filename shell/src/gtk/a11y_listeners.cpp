@@ -58,13 +58,20 @@ bool misses_a_listener(const View& v) {
   return false;
 }
 
+View* find(WebKitWebView* view) {
+  for (const auto& v : watch().views) {
+    if (v->view == view) return v.get();
+  }
+  return nullptr;
+}
+
 void restart_deaf_views();
 
 void proxy_answered_cb(GObject* source, GAsyncResult* result, gpointer) {
   gchar* out = nullptr;
   GError* error = nullptr;
-  const bool ran = g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &out,
-                                                        nullptr, &error);
+  const bool ran =
+      g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &out, nullptr, &error);
   g_object_unref(source);
   if (error) g_error_free(error);
   const std::string text = ran && out ? out : "";
@@ -78,9 +85,10 @@ void proxy_answered_cb(GObject* source, GAsyncResult* result, gpointer) {
 void ask_proxy_version() {
   watch().proxy = Proxy::asking;
   GError* error = nullptr;
-  GSubprocess* proxy = g_subprocess_new(
-      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE),
-      &error, k_dbus_proxy, "--version", nullptr);
+  GSubprocess* proxy =
+      g_subprocess_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                                     G_SUBPROCESS_FLAGS_STDERR_SILENCE),
+                       &error, k_dbus_proxy, "--version", nullptr);
   if (!proxy) {
     // No proxy, no sandboxed web process to restart either; nothing is lost.
     g_error_free(error);
@@ -105,19 +113,15 @@ void restart_deaf_views() {
   }
   // Ending one view's process may end another's that shares it; that one is
   // reloaded from its own signal and knows the listeners by the time we get to it.
-  std::vector<WebKitWebView*> deaf;
-  for (const auto& v : w.views) {
-    if (misses_a_listener(*v)) deaf.push_back(v->view);
-  }
-  for (WebKitWebView* view : deaf) {
-    for (const auto& v : w.views) {
-      if (v->view != view || !misses_a_listener(*v)) continue;
-      std::fprintf(stderr,
-                   "[web-view] an assistive technology started listening after the page's web "
-                   "process, which cannot hear of it in its sandbox; starting the process again\n");
-      webkit_web_view_terminate_web_process(view);
-      break;
-    }
+  std::vector<WebKitWebView*> views;
+  for (const auto& v : w.views) views.push_back(v->view);
+  for (WebKitWebView* view : views) {
+    const View* v = find(view);
+    if (!v || !misses_a_listener(*v)) continue;
+    std::fprintf(stderr,
+                 "[web-view] an assistive technology started listening after the page's web "
+                 "process, which cannot hear of it in its sandbox; starting the process again\n");
+    webkit_web_view_terminate_web_process(view);
   }
 }
 
@@ -157,15 +161,20 @@ void registry_signal_cb(GDBusConnection*, const gchar*, const gchar*, const gcha
 
 void registry_answered_cb(GObject* source, GAsyncResult* result, gpointer) {
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-  if (!reply) return;
   Watch& w = watch();
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply, "(a(ss))", &iter);
-  const gchar* bus_name = nullptr;
-  const gchar* event = nullptr;
-  while (g_variant_iter_loop(iter, "(&s&s)", &bus_name, &event)) w.listeners.add(bus_name, event);
-  g_variant_iter_free(iter);
-  g_variant_unref(reply);
+  // Without an answer the web processes learnt of no listener either; the
+  // registry's broadcasts still say who comes.
+  if (reply) {
+    GVariantIter* iter = nullptr;
+    g_variant_get(reply, "(a(ss))", &iter);
+    const gchar* bus_name = nullptr;
+    const gchar* event = nullptr;
+    while (g_variant_iter_loop(iter, "(&s&s)", &bus_name, &event)) {
+      w.listeners.add(bus_name, event);
+    }
+    g_variant_iter_free(iter);
+    g_variant_unref(reply);
+  }
   w.answered = true;
   // Asked before any web process could ask: what we were told, they were too.
   for (const auto& v : w.views) {
@@ -223,13 +232,6 @@ void start_watching() {
                          a11y_address_cb, nullptr);
 }
 
-View* find(WebKitWebView* view) {
-  for (const auto& v : watch().views) {
-    if (v->view == view) return v.get();
-  }
-  return nullptr;
-}
-
 // Whatever ended it, the next process asks the registry afresh.
 void terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
   View* v = find(view);
@@ -247,17 +249,16 @@ void terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason
 void load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   View* v = find(view);
   if (!v || event != WEBKIT_LOAD_FINISHED || !v->away_since) return;
-  const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
-                                                                          *v->away_since);
+  const auto away =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *v->away_since);
   v->away_since.reset();
   std::fprintf(stderr, "[web-view] the page is back, %lld ms after its web process was ended\n",
                static_cast<long long>(away.count()));
 }
 
 void view_gone_cb(gpointer, GObject* gone) {
-  std::erase_if(watch().views, [&](const std::unique_ptr<View>& v) {
-    return G_OBJECT(v->view) == gone;
-  });
+  std::erase_if(watch().views,
+                [&](const std::unique_ptr<View>& v) { return G_OBJECT(v->view) == gone; });
 }
 
 }  // namespace
