@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "a11y_listeners.hpp"
 #include "bench_marks.hpp"
 #include "bridge.hpp"
 #include "bridge/page_scripts.hpp"
@@ -195,6 +196,7 @@ void WebViewWindow::create_view(const WindowSpec& spec) {
                                        "is-controlled-by-automation", automation, nullptr));
   watch_web_process(view_, state_->context.assets);
   track_page_life(view_);
+  restart_for_late_listeners(view_);
   bench_watch_view(view_, settings.get());
   flush_paints(GTK_WIDGET(view_));
   if (spec.background_color) {

@@ -27,7 +27,8 @@ const char* why(WebKitWebProcessTerminationReason reason) {
 }
 
 void terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-  // Only we end it on purpose, and then the page is meant to go.
+  // Only we end it on purpose: to close the page, or to start it again for a
+  // screen reader (a11y_listeners.cpp), which reloads the page itself.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto* watch = static_cast<Watch*>(data);
   switch (watch->guard.on_end(CrashLoopGuard::Clock::now())) {
