@@ -285,7 +285,7 @@ Builder& Builder::setup(SetupHook hook) {
 Result<App> Builder::build(Context context) && {
   if (auto ok = check_identifier(context.config.identifier); !ok)
     return std::unexpected(ok.error());
-  gtk::drop_inspector_variables();
+  gtk::drop_unsafe_variables();
   auto sandbox_probe = gtk::probe_sandbox();
   const std::string id = application_id(context.config);
   auto rendering = start_toolkit(id, context.config.product_name);
