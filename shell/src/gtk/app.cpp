@@ -115,6 +115,10 @@ Result<bool> claim_session(App::State& app, const std::string& id) {
   auto instance = gtk::register_session_instance(id);
   if (!instance) return std::unexpected(instance.error());
   app.gtk_app = instance->app;
+  if (!instance->alone_because.empty()) {
+    std::fprintf(stderr, "%s: runs on its own: %s\n", app.context.config.product_name.c_str(),
+                 instance->alone_because.c_str());
+  }
   if (!instance->primary) {
     app.secondary = true;
     return false;
