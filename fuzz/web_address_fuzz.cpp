@@ -1,7 +1,9 @@
 // The address rule of open_browser, over any text the page could pass as `url`.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz.hpp"
 #include "web_address.hpp"
@@ -22,6 +24,44 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+// The code points of well-formed UTF-8 sequences in `s`; bytes of broken
+// ones are skipped.
+std::vector<char32_t> code_points(std::string_view s) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b < 0x80         ? 1
+                          : (b >> 5) == 6  ? 2
+                          : (b >> 4) == 14 ? 3
+                          : (b >> 3) == 30 ? 4
+                                           : 0;
+    if (n == 0 || i + n > s.size()) {
+      ++i;
+      continue;
+    }
+    char32_t cp = n == 1 ? b : b & (0x7f >> n);
+    bool ok = true;
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      ok = ok && (c & 0xc0) == 0x80;
+      cp = (cp << 6) | (c & 0x3f);
+    }
+    if (!ok) {
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+bool hidden(char32_t cp) {
+  return (cp >= 0x80 && cp <= 0x9f) || cp == 0x2028 || cp == 0x2029 ||
+         (cp >= 0x200e && cp <= 0x200f) || (cp >= 0x202a && cp <= 0x202e) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,6 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto u = static_cast<unsigned char>(c);
       fuzz::require(u >= 0x20 && u != 0x7f, "an accepted address holds no control character", url);
     }
+    for (const char32_t cp : code_points(url)) {
+      fuzz::require(!hidden(cp), "an accepted address holds no C1 control, separator or bidi mark",
+                    url);
+    }
     const auto colon = url.find(':');
     fuzz::require(colon != std::string_view::npos, "an accepted address has a scheme", url);
     const std::string scheme = lower(url.substr(0, colon));
@@ -48,6 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "an accepted web address names a host", url);
     } else {
       fuzz::require(!rest.empty(), "an accepted mail or phone address is not empty", url);
+    }
+    if (scheme == "mailto") {
+      const std::string query = lower(rest.substr(std::min(rest.find('?'), rest.size())));
+      for (const char* field : {"?attach=", "&attach=", "?attachment=", "&attachment="}) {
+        fuzz::require(query.find(field) == std::string::npos,
+                      "an accepted mail address attaches no file", url);
+      }
     }
   }
 

@@ -1,5 +1,6 @@
 #include "web_address.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -24,10 +25,75 @@ bool equals_lower(std::string_view text, std::string_view lower_word) {
   return true;
 }
 
-std::string unit_name(unsigned char c) {
+std::string unit_name(unsigned c) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", c);
   return buf;
+}
+
+// A character no address needs that can make the address read as another:
+// the C1 controls (U+0085 ends a line, U+009B opens a terminal sequence), the
+// line and paragraph separators, and the bidirectional formatting characters,
+// which reorder what the user is shown. UTF-8 never holds one of these byte
+// sequences inside another character, so they are matched as bytes; the
+// result is the character's reason, or empty.
+std::string hidden_character(std::string_view url, std::size_t at) {
+  const auto byte = [&](std::size_t i) {
+    return at + i < url.size() ? static_cast<unsigned char>(url[at + i]) : 0u;
+  };
+  if (byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) {
+    return "a control character (" + unit_name(byte(1)) + ")";
+  }
+  // U+2000 to U+207F: E2, then 80 or 81, then a continuation byte.
+  if (byte(0) != 0xE2 || byte(1) < 0x80 || byte(1) > 0x81 || byte(2) < 0x80 || byte(2) > 0xBF)
+    return {};
+  const unsigned unit = 0x2000 + ((byte(1) & 0x3Fu) << 6) + (byte(2) & 0x3Fu);
+  if (unit == 0x2028 || unit == 0x2029)
+    return "a line or paragraph separator (" + unit_name(unit) + ")";
+  if ((unit >= 0x200E && unit <= 0x200F) || (unit >= 0x202A && unit <= 0x202E) ||
+      (unit >= 0x2066 && unit <= 0x2069)) {
+    return "a bidirectional formatting character (" + unit_name(unit) + ")";
+  }
+  return {};
+}
+
+// One %XX of a header field's name, as a mail client decodes it.
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string decoded_lower(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
+        hex_value(text[i + 2]) >= 0) {
+      out += lower(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      out += lower(text[i]);
+    }
+  }
+  return out;
+}
+
+// Several mail clients attach the file a mailto address's attach= or
+// attachment= names to the new message: a page could send the user's files.
+// Fields are split at "?" as well as "&", as some clients read them.
+std::string attachment_field(std::string_view mailto) {
+  const std::size_t query = mailto.find('?');
+  if (query == std::string_view::npos) return {};
+  std::string_view fields = mailto.substr(query + 1);
+  while (!fields.empty()) {
+    const std::size_t end = std::min(fields.find_first_of("&?"), fields.size());
+    const std::string_view field = fields.substr(0, end);
+    const std::string name = decoded_lower(field.substr(0, field.find('=')));
+    if (name == "attach" || name == "attachment") return name;
+    fields.remove_prefix(std::min(end + 1, fields.size()));
+  }
+  return {};
 }
 
 }  // namespace
@@ -66,6 +132,11 @@ shell::Result<> check_web_address(std::string_view url) {
       return shell::fail("refused an address with a control character (" + unit_name(u) + ")");
     }
   }
+  for (std::size_t at = 0; at < url.size(); ++at) {
+    if (const std::string why = hidden_character(url, at); !why.empty()) {
+      return shell::fail("refused an address with " + why);
+    }
+  }
   const AddressParts parts = split_address(url);
   const std::string_view scheme = parts.scheme;
   if (scheme.empty()) {
@@ -82,6 +153,11 @@ shell::Result<> check_web_address(std::string_view url) {
   if (equals_lower(scheme, "mailto") || equals_lower(scheme, "tel")) {
     if (parts.rest.empty())
       return shell::fail("refused an empty " + std::string(scheme) + " address");
+    if (equals_lower(scheme, "mailto")) {
+      if (const std::string field = attachment_field(parts.rest); !field.empty()) {
+        return shell::fail("refused a mailto address that names a file to attach (" + field + "=)");
+      }
+    }
     return {};
   }
   return shell::fail("refused an address with the scheme \"" + std::string(scheme) +

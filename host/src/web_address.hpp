@@ -19,9 +19,11 @@ struct AddressParts {
 AddressParts split_address(std::string_view url);
 
 // Errors, each naming the reason: "nul byte found in provided data"; a
-// control character (CR, LF, TAB and the rest); a relative or bare address;
-// a scheme other than the four; an http or https address without a host; an
-// empty mailto or tel address.
+// control character (C0, DEL and C1: CR, LF, TAB, U+0085, U+009B and the
+// rest), a line or paragraph separator, or a bidirectional formatting
+// character anywhere; a relative or bare address; a scheme other than the
+// four; an http or https address without a host; an empty mailto or tel
+// address; a mailto address whose query names attach or attachment.
 shell::Result<> check_web_address(std::string_view url);
 
 }  // namespace quorva

@@ -7,11 +7,13 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "args.hpp"
 #include "commands.hpp"
 #include "fake_openers/fake_openers.hpp"
 #include "shell/route.hpp"
+#include "shell/runtime.hpp"
 
 namespace {
 
@@ -327,6 +329,45 @@ TEST_F(OpenBrowser, ConcurrentCallsEachSettleWithTheirOwnAnswer) {
                          "\" \"https://fail.example/\" failed with exit status: 7");
   EXPECT_EQ(ok.count(), 1u);
   EXPECT_EQ(failing.count(), 1u);
+}
+
+// A page calling far faster than the opener answers: the calls beyond the
+// bound are refused at once, refusals keep their own reason, and the places
+// come back as the waiting calls are answered.
+TEST_F(OpenBrowser, AtMostTheBoundWaitAndTheRestAreRefusedAtOnce) {
+  auto gate = fakes.gate();
+  gate.start_window = std::chrono::minutes(1);
+  std::vector<Recording> waiting(quorva::k_open_browser_waiting);
+  for (auto& rec : waiting) {
+    auto request = rec.request("open_browser", json_args(R"({"url":"https://ok.example/"})"));
+    ASSERT_TRUE(quorva::dispatch_command_with_opener(request, gate));
+  }
+  fakes.wait_for_gates(static_cast<int>(shell::async_runtime().workers()));
+  for (const char* json : {R"({"url":"https://ok.example/more"})", R"({"url":"mailto:a@b"})"}) {
+    Recording beyond;
+    auto request = beyond.request("open_browser", json_args(json));
+    ASSERT_TRUE(quorva::dispatch_command_with_opener(request, gate));
+    ASSERT_EQ(beyond.count(), 1u) << json << ": a call beyond the bound waited";
+    EXPECT_EQ(beyond.first().value, std::string(quorva::k_opener_busy));
+  }
+  Recording refused;
+  auto request = refused.request("open_browser", json_args(R"({"url":"file:///etc/passwd"})"));
+  ASSERT_TRUE(quorva::dispatch_command_with_opener(request, gate));
+  ASSERT_EQ(refused.count(), 1u);
+  EXPECT_EQ(refused.first().value,
+            "refused an address with the scheme \"file\": only http, https, mailto and tel "
+            "addresses are opened");
+  for (const auto& rec : waiting) EXPECT_EQ(rec.count(), 0u) << "answered before the release";
+
+  fakes.release();
+  for (auto& rec : waiting) EXPECT_TRUE(rec.first().ok);
+  // Answered, so every place is free again.
+  std::vector<Recording> again(quorva::k_open_browser_waiting);
+  for (auto& rec : again) {
+    auto more = rec.request("open_browser", json_args(R"({"url":"https://ok.example/"})"));
+    ASSERT_TRUE(quorva::dispatch_command_with_opener(more, gate));
+  }
+  for (auto& rec : again) EXPECT_TRUE(rec.first().ok) << rec.first().value.dump();
 }
 
 // Builds nesting iteratively; the parser keeps its own stack.

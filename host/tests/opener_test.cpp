@@ -215,10 +215,13 @@ TEST_F(Opener, AnOpenerStillRunningAfterItsStartWindowHasStartedTheHandler) {
     const shell::Result<void> result = open_url(address, foreground);
     EXPECT_TRUE(result.has_value()) << address << ": " << result.error().message;
     fakes.release();
+    // Looked at, never reaped here (WNOWAIT): only the opener's own reaper
+    // may take the ended opener away.
     wait_until(
         [] {
+          siginfo_t info{};
           errno = 0;
-          return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+          return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
         },
         "the opener to be reaped");
     std::filesystem::remove(fakes.dir() / "release");

@@ -13,7 +13,13 @@ TEST(WebAddress, AbsoluteWebAndMailAddressesPass) {
   for (const char* url :
        {"https://example.com", "http://example.com/a?b=c#d", "HTTPS://EXAMPLE.COM/",
         "https://user@example.com:8443/x", "http://[::1]:8080/", "https://例え.jp/パス",
-        "mailto:ann@example.com?subject=hi there", "tel:+1-555-0100", "https://a b"}) {
+        "mailto:ann@example.com?subject=hi there", "tel:+1-555-0100", "https://a b",
+        // Neighbours of the refused characters, and fields that only look like attach.
+        "https://a\u00a0b", "https://a\u00a9b", "https://a\u2010b", "https://a\u2030b",
+        "https://a\u206ab", "https://a\u2060b", "https://a\u0100b",
+        "mailto:a@example.com?subject=attach", "mailto:a@example.com?attached=1",
+        "mailto:a@example.com?body=attach=/etc/passwd", "mailto:a@example.com?x%61ttach=1",
+        "tel:+1?attach=/etc/passwd"}) {
     EXPECT_TRUE(quorva::check_web_address(url)) << url;
   }
 }
@@ -58,6 +64,30 @@ TEST(WebAddress, EverythingElseIsRefusedWithItsReason) {
       {"https://a\tb", "refused an address with a control character (U+0009)"},
       {"https://a\x7f", "refused an address with a control character (U+007F)"},
       {"https://a\x1b[0m", "refused an address with a control character (U+001B)"},
+      {"https://a\u0080b", "refused an address with a control character (U+0080)"},
+      {"https://a\u0085b", "refused an address with a control character (U+0085)"},
+      {"https://a\u009b31mb", "refused an address with a control character (U+009B)"},
+      {"https://a\u009f", "refused an address with a control character (U+009F)"},
+      {"https://a/\u2028", "refused an address with a line or paragraph separator (U+2028)"},
+      {"\u2029https://a", "refused an address with a line or paragraph separator (U+2029)"},
+      {"https://a\u200eb", "refused an address with a bidirectional formatting character (U+200E)"},
+      {"https://a\u200fb", "refused an address with a bidirectional formatting character (U+200F)"},
+      {"https://a\u202ab", "refused an address with a bidirectional formatting character (U+202A)"},
+      {"https://evil.example/\u202egnp.exe",
+       "refused an address with a bidirectional formatting character (U+202E)"},
+      {"https://a\u2066b", "refused an address with a bidirectional formatting character (U+2066)"},
+      {"mailto:a@b?x=\u2069",
+       "refused an address with a bidirectional formatting character (U+2069)"},
+      {"mailto:a@example.com?attach=/etc/passwd",
+       "refused a mailto address that names a file to attach (attach=)"},
+      {"mailto:?attachment=~/.ssh/id_rsa",
+       "refused a mailto address that names a file to attach (attachment=)"},
+      {"MAILTO:a@b?subject=hi&ATTACH=/x",
+       "refused a mailto address that names a file to attach (attach=)"},
+      {"mailto:a@b?%61ttAchment=/x",
+       "refused a mailto address that names a file to attach (attachment=)"},
+      {"mailto:a@b?subject=x?Attach=/x",
+       "refused a mailto address that names a file to attach (attach=)"},
   };
   for (const Case& c : cases) {
     const auto result = quorva::check_web_address(c.url);

@@ -221,6 +221,40 @@ TEST_F(InstalledApp, AProcessOfAnotherSessionDoesNotShareTheData) {
   EXPECT_EQ(app_windows().size(), 1u);
 }
 
+// Another program of the user's holds the app's id on the bus first. The
+// launch must not hand itself to that program and exit as if it had shown the
+// app: it says so and runs on its own.
+TEST_F(InstalledApp, ANameHeldByAnotherProgramIsSaidAndTheAppRunsOnItsOwn) {
+  ASSERT_TRUE(x.connected()) << "no X display";
+  const fs::path squatter = root_ / "squatter.py";
+  const fs::path activated = root_ / "squatter-activated";
+  fs::remove(activated);
+  std::ofstream(squatter) << "from gi.repository import Gio, GLib\n"
+                             "app = Gio.Application(application_id='com.quorva.desktop')\n"
+                             "app.connect('activate', lambda a: open('"
+                          << activated.string()
+                          << "', 'w').write('activated'))\n"
+                             "app.hold()\n"
+                             "app.register(None)\n"
+                             "print('ready', flush=True)\n"
+                             "GLib.MainLoop().run()\n";
+  Launch holder(squatter, log("squatter"), {"/usr/bin/python3"});
+  for (int i = 0; i < 250 && holder.running() && holder.log().find("ready") == std::string::npos;
+       ++i)
+    usleep(20'000);
+  ASSERT_NE(holder.log().find("ready"), std::string::npos) << holder.log();
+
+  Launch app(binary(), log("app"));
+  EXPECT_NE(start_shown(app), None);
+  EXPECT_NE(app.log().find("Quorva Desktop: runs on its own: com.quorva.desktop on the session "
+                           "bus is held by process " +
+                           std::to_string(holder.pid()) + " ("),
+            std::string::npos)
+      << app.log();
+  EXPECT_FALSE(fs::exists(activated)) << "the launch activated the other program";
+  EXPECT_TRUE(holder.running()) << holder.log();
+}
+
 // A loopback port nothing listens on now (the kernel picks it).
 int free_port() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -115,6 +115,10 @@ Result<bool> claim_session(App::State& app, const std::string& id) {
   auto instance = gtk::register_session_instance(id);
   if (!instance) return std::unexpected(instance.error());
   app.gtk_app = instance->app;
+  if (!instance->alone_because.empty()) {
+    std::fprintf(stderr, "%s: runs on its own: %s\n", app.context.config.product_name.c_str(),
+                 instance->alone_because.c_str());
+  }
   if (!instance->primary) {
     app.secondary = true;
     return false;
@@ -285,7 +289,7 @@ Builder& Builder::setup(SetupHook hook) {
 Result<App> Builder::build(Context context) && {
   if (auto ok = check_identifier(context.config.identifier); !ok)
     return std::unexpected(ok.error());
-  gtk::drop_inspector_variables();
+  gtk::drop_unsafe_variables();
   auto sandbox_probe = gtk::probe_sandbox();
   const std::string id = application_id(context.config);
   auto rendering = start_toolkit(id, context.config.product_name);

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "gobject.hpp"
 
@@ -83,6 +85,58 @@ std::expected<std::unique_ptr<DirectoryLock>, LockFailure> lock_directories(
   return out;
 }
 
+namespace {
+
+// The program a process runs: /proc's link, without the mark a replaced file
+// gets (an upgrade while the app runs).
+std::string program_of(const std::string& pid) {
+  GChars target(g_file_read_link(("/proc/" + pid + "/exe").c_str(), nullptr));
+  if (!target) return {};
+  std::string path(target.get());
+  constexpr std::string_view k_deleted = " (deleted)";
+  if (path.ends_with(k_deleted)) path.resize(path.size() - k_deleted.size());
+  return path;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Why the process that owns `id` on the bus is not this program, or empty
+// when it is. Another program of the user's may register the name first;
+// activating it would hand the launch, and the window, to that program.
+std::string other_owner(GDBusConnection* bus, const std::string& id) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "GetConnectionUnixProcessID", g_variant_new("(s)", id.c_str()), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+  if (!reply) {
+    std::string why = "the bus does not say which process holds " + id + " (" +
+                      (error ? error->message : "no answer") + ")";
+    g_clear_error(&error);
+    return why;
+  }
+  guint32 pid = 0;
+  g_variant_get(reply, "(u)", &pid);
+  g_variant_unref(reply);
+  const std::string owner = std::to_string(pid);
+  const std::string program = program_of(owner);
+  const std::string self = program_of("self");
+  if (program.empty()) {
+    return id + " on the session bus is held by process " + owner +
+           ", whose program cannot be read";
+  }
+  if (program == self || same_file("/proc/" + owner + "/exe", "/proc/self/exe")) return {};
+  return id + " on the session bus is held by process " + owner + " (" + program +
+         "), not by this program";
+}
+
+}  // namespace
+
 Result<SessionInstance> register_session_instance(const std::string& id) {
   if (!g_application_id_is_valid(id.c_str())) {
     return fail("the identifier \"" + id + "\" cannot name an application on the session bus");
@@ -97,6 +151,17 @@ Result<SessionInstance> register_session_instance(const std::string& id) {
     return instance;
   }
   instance.primary = !g_application_get_is_remote(G_APPLICATION(instance.app));
+  if (!instance.primary) {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(instance.app));
+    if (std::string why = other_owner(bus, id); !why.empty()) {
+      // Alone: an application that never registers, so the launch reaches
+      // no one else and no one else reaches it.
+      g_object_unref(instance.app);
+      instance.app = gtk_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE);
+      instance.primary = true;
+      instance.alone_because = std::move(why);
+    }
+  }
   return instance;
 }
 

@@ -48,9 +48,12 @@ std::expected<std::unique_ptr<DirectoryLock>, LockFailure> lock_directories(
 // this session already owns the id, `primary` is false: activating then
 // asks that process to present its window. Without a session bus this
 // process is the only one it can know of, and is primary.
+// When the id is owned by a process that runs another program, this one runs
+// on its own, primary and unregistered, and `alone_because` says why.
 struct SessionInstance {
   GtkApplication* app = nullptr;  // owned
   bool primary = true;
+  std::string alone_because;
 };
 Result<SessionInstance> register_session_instance(const std::string& id);
 

@@ -7,7 +7,22 @@ constexpr char k_last_gesture[] = "quorva-last-gesture";
 // How long after a click or key press a print() still counts as asked for.
 constexpr gint64 k_gesture_window_us = G_USEC_PER_SEC;
 
-gboolean gesture_cb(GtkWidget* view, GdkEvent*, gpointer) {
+// Only what a person does counts: a press of a mouse button, or of a key
+// that is not a modifier alone (Shift, Control, ... do nothing on their
+// own), each delivered by the X server rather than sent by a program.
+bool is_activation(const GdkEvent* event) {
+  switch (event->type) {
+    case GDK_BUTTON_PRESS:
+      return !event->button.send_event;
+    case GDK_KEY_PRESS:
+      return !event->key.send_event && !event->key.is_modifier;
+    default:
+      return false;
+  }
+}
+
+gboolean gesture_cb(GtkWidget* view, GdkEvent* event, gpointer) {
+  if (!is_activation(event)) return FALSE;
   auto* at = static_cast<gint64*>(g_object_get_data(G_OBJECT(view), k_last_gesture));
   *at = g_get_monotonic_time();
   return FALSE;
@@ -16,7 +31,7 @@ gboolean gesture_cb(GtkWidget* view, GdkEvent*, gpointer) {
 gboolean print_cb(WebKitWebView* view, WebKitPrintOperation*, gpointer) {
   auto* at = static_cast<gint64*>(g_object_get_data(G_OBJECT(view), k_last_gesture));
   const bool asked = *at != 0 && g_get_monotonic_time() - *at <= k_gesture_window_us;
-  if (asked) *at = 0;  // one dialog per gesture
+  if (asked) *at = 0;  // one dialog per activation
   return !asked;       // TRUE: handled, so no dialog
 }
 

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include <glib/gstdio.h>
+#include <unistd.h>
 
 #include "gobject.hpp"
 
@@ -14,6 +16,8 @@ namespace {
 
 // Where Debian's WebKitGTK looks for it.
 constexpr char k_bwrap[] = "/usr/bin/bwrap";
+// WebKit runs the web process without its sandbox while this is set.
+constexpr char k_sandbox_off[] = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
 
 #if defined(__x86_64__)
 constexpr std::string_view k_machine = "x86_64";
@@ -23,29 +27,166 @@ constexpr std::string_view k_machine = "aarch64";
 #error "no machine name for this architecture"
 #endif
 
-std::string sandbox_unavailable_reason(const std::string& fonts, const std::string& font_cache) {
+// The paths WebKit's bubblewrap launcher binds with --bind-try,
+// --ro-bind-try or --dev-bind-try, read from its arguments (WebKit 2.50).
+// "Try" skips a path only when it does not exist: one that cannot be looked
+// up (under a file, a link loop, unreadable) fails bwrap, and WebKit then
+// ends the whole app. Those that depend on the environment are worked out
+// from it as WebKit does; the others are the same everywhere.
+constexpr const char* k_fixed_paths[] = {"/usr/share",
+                                         "/usr/local/share",
+                                         "/lib",
+                                         "/usr/lib",
+                                         "/usr/local/lib",
+                                         "/lib64",
+                                         "/usr/lib64",
+                                         "/usr/local/lib64",
+                                         "/run/systemd/journal/socket",
+                                         "/run/systemd/journal/stdout",
+                                         "/run/pulse",
+                                         "/dev/snd",
+                                         "/tmp/sndio",
+                                         "/var/cache/fontconfig",
+                                         "/lib64/../libexec/gstreamer-1.0/gst-plugin-scanner",
+                                         "/lib64/../libexec/gstreamer-1.0/gst-ptp-helper",
+                                         "/dev/dri",
+                                         "/dev/mali",
+                                         "/dev/mali0",
+                                         "/dev/umplock",
+                                         "/dev/nvidiactl",
+                                         "/dev/nvidia0",
+                                         "/dev/nvidia",
+                                         "/dev/kgsl-3d0",
+                                         "/dev/ion"};
+
+std::string in(const char* dir, const char* name) {
+  GChars path(g_build_filename(dir, name, nullptr));
+  return path.get();
+}
+
+std::string parent_of(const char* path) {
+  GChars dir(g_path_get_dirname(path));
+  return dir.get();
+}
+
+// Every entry of a colon-separated list in `name`; false when it is unset.
+bool add_list(std::vector<std::string>& paths, const char* name) {
+  const char* value = g_getenv(name);
+  if (!value) return false;
+  char** entries = g_strsplit(value, ":", -1);
+  for (char** entry = entries; *entry; ++entry) {
+    if (**entry) paths.emplace_back(*entry);
+  }
+  g_strfreev(entries);
+  return true;
+}
+
+void add_variable_or(std::vector<std::string>& paths, const char* name, const char* fallback) {
+  const char* value = g_getenv(name);
+  paths.emplace_back(value ? value : fallback);
+}
+
+std::vector<std::string> bound_paths() {
+  std::vector<std::string> paths(std::begin(k_fixed_paths), std::end(k_fixed_paths));
+  const char* home = g_get_home_dir();
+  const char* config = g_get_user_config_dir();
+  const char* data = g_get_user_data_dir();
+  const char* cache = g_get_user_cache_dir();
+  const char* runtime = g_get_user_runtime_dir();
+  add_list(paths, "LD_LIBRARY_PATH");
+  // The display.
+  if (const char* display = g_getenv("DISPLAY"); display && display[0] == ':') {
+    std::string number;
+    for (const char* c = display + 1; g_ascii_isdigit(*c); ++c) number += *c;
+    if (!number.empty()) paths.push_back("/tmp/.X11-unix/X" + number);
+  }
+  if (const char* xauthority = g_getenv("XAUTHORITY")) {
+    paths.emplace_back(xauthority);
+  } else {
+    paths.push_back(in(home, ".Xauthority"));
+  }
+  if (const char* wayland = g_getenv("WAYLAND_DISPLAY")) paths.push_back(in(runtime, wayland));
+  // Sound.
+  if (const char* pulse = g_getenv("PULSE_SERVER")) {
+    if (g_str_has_prefix(pulse, "unix:")) paths.emplace_back(pulse + 5);
+  } else {
+    paths.push_back(in(runtime, "pulse"));
+  }
+  if (const char* pulse_config = g_getenv("PULSE_CLIENTCONFIG")) paths.emplace_back(pulse_config);
+  paths.push_back(in(config, "pulse"));
+  for (const char* name : {".pulse", ".asoundrc", ".sndio"}) paths.push_back(in(home, name));
+  paths.push_back("/tmp/sndio-" + std::to_string(getuid()));
+  // Fonts.
+  for (const char* name : {"fontconfig", ".fonts.conf.d"}) paths.push_back(in(config, name));
+  for (const char* name : {".fontconfig", ".fonts.conf", ".fonts"}) paths.push_back(in(home, name));
+  paths.push_back(in(cache, "fontconfig"));
+  paths.push_back(in(data, "fonts"));
+  for (const char* const* dir = g_get_system_data_dirs(); *dir; ++dir) {
+    paths.push_back(in(*dir, "fonts"));
+  }
+  // GStreamer: its plugin paths, and the directories of its registry and
+  // debug files, which WebKit binds writable (the cache directory without one).
+  if (!add_list(paths, "GST_PLUGIN_PATH_1_0")) add_list(paths, "GST_PLUGIN_PATH");
+  if (!add_list(paths, "GST_PLUGIN_SYSTEM_PATH_1_0")) add_list(paths, "GST_PLUGIN_SYSTEM_PATH");
+  const char* registry = g_getenv("GST_REGISTRY");
+  paths.push_back(registry ? parent_of(registry) : cache);
+  add_list(paths, "GST_PRESET_PATH");
+  for (const char* name : {"GST_DEBUG_FILE", "GST_DEBUG_DUMP_DOT_DIR"}) {
+    if (const char* file = g_getenv(name)) paths.push_back(parent_of(file));
+  }
+  add_variable_or(paths, "GST_PLUGIN_SCANNER", "/usr/libexec/gstreamer-1.0/gst-plugin-scanner");
+  add_variable_or(paths, "GST_INSTALL_PLUGINS_HELPER",
+                  "/usr/libexec/gstreamer-1.0/gst-install-plugins-helper");
+  add_variable_or(paths, "GST_PTP_HELPER", "/usr/libexec/gstreamer-1.0/gst-ptp-helper");
+  // The toolkit's settings and themes.
+  paths.push_back(in(config, "gtk-3.0"));
+  paths.push_back(in(data, "themes"));
+  for (const char* name : {".themes", ".icons"}) paths.push_back(in(home, name));
+  return paths;
+}
+
+struct ProbeInput {
+  std::string switched_off;  // the variable that turns the sandbox off, when set
+  std::vector<std::string> paths;
+};
+
+std::string sandbox_unavailable_reason(const ProbeInput& input) {
+  if (!input.switched_off.empty()) return input.switched_off + " is set";
   if (!g_file_test(k_bwrap, G_FILE_TEST_IS_EXECUTABLE)) {
     return std::string("bubblewrap (") + k_bwrap + ") is not installed";
   }
-  // WebKit binds the user's fonts and font cache into the sandbox, skipping
-  // them when absent; a path that cannot even be looked up (under a file, or
-  // unreadable) fails the bind, and that ends the app.
-  for (const std::string& path : {fonts, font_cache}) {
+  // Looked up as bwrap looks up a "try" source: only a missing one is skipped.
+  for (const std::string& path : input.paths) {
     GStatBuf info;
     if (g_stat(path.c_str(), &info) != 0 && errno != ENOENT) {
       return "the sandbox cannot reach " + path + " (" + g_strerror(errno) + ")";
     }
   }
-  // The namespaces WebKit asks bubblewrap for, and a path under /sys it binds
-  // without a fallback, around a program that names the machine. Where
+  // The namespaces WebKit asks bubblewrap for, and the paths it binds
+  // without any fallback, around a program that names the machine. Where
   // WebKit's own bwrap fails, WebKit ends the whole process.
   const char* argv[] = {k_bwrap,
                         "--ro-bind",
                         "/",
                         "/",
                         "--ro-bind",
+                        "/etc",
+                        "/etc",
+                        "--ro-bind",
                         "/sys/block",
                         "/sys/block",
+                        "--ro-bind",
+                        "/sys/bus",
+                        "/sys/bus",
+                        "--ro-bind",
+                        "/sys/class",
+                        "/sys/class",
+                        "--ro-bind",
+                        "/sys/dev",
+                        "/sys/dev",
+                        "--ro-bind",
+                        "/sys/devices",
+                        "/sys/devices",
                         "--unshare-all",
                         "--die-with-parent",
                         "--new-session",
@@ -84,21 +225,29 @@ std::string sandbox_unavailable_reason(const std::string& fonts, const std::stri
 
 }  // namespace
 
-void drop_inspector_variables() {
+void drop_unsafe_variables() {
 #ifndef QUORVA_DEV_SERVER
   // An unauthenticated inspector on TCP runs page code and reads the bridge's key.
   g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
 #ifndef QUORVA_AUTOMATION
   g_unsetenv("WEBKIT_INSPECTOR_SERVER");
 #endif
+  // Set by hand or inherited from a session, each would switch the sandbox
+  // off or open it, and a desktop launch shows no line on standard error:
+  // only the development build keeps them. The first turns it off whatever
+  // its value; the second lets the web process be debugged (ptrace); WebKit
+  // binds the directories of the last three writable into the sandbox.
+  for (const char* name : {k_sandbox_off, "WEBKIT_ENABLE_DEBUG_PERMISSIONS_IN_SANDBOX",
+                           "GST_REGISTRY", "GST_DEBUG_FILE", "GST_DEBUG_DUMP_DOT_DIR"}) {
+    g_unsetenv(name);
+  }
 #endif
 }
 
 std::future<std::string> probe_sandbox() {
   // Read here, on the calling thread: GLib reads the environment for them.
-  return std::async(std::launch::async, sandbox_unavailable_reason,
-                    std::string(g_get_user_data_dir()) + "/fonts",
-                    std::string(g_get_user_cache_dir()) + "/fontconfig");
+  ProbeInput input{g_getenv(k_sandbox_off) ? k_sandbox_off : "", bound_paths()};
+  return std::async(std::launch::async, sandbox_unavailable_reason, std::move(input));
 }
 
 void sandbox_web_processes(WebKitWebContext* context, std::future<std::string> probe) {

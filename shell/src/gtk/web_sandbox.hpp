@@ -8,17 +8,21 @@
 
 namespace shell::gtk {
 
-// Removes WebKit's inspector variables from the environment before WebKit
-// reads them: WEBKIT_INSPECTOR_HTTP_SERVER in every build but the
-// development one, WEBKIT_INSPECTOR_SERVER too unless the build is driven by
-// WebKitWebDriver, which talks to the app over it. Call before any thread
-// but the main one could read the environment.
-void drop_inspector_variables();
+// Removes from the environment, before WebKit reads them, the variables that
+// would open the app to other programs or switch its sandbox off, in every
+// build but the development one: WebKit's inspector variables
+// (WEBKIT_INSPECTOR_SERVER stays in the build driven by WebKitWebDriver,
+// which talks to the app over it), WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS,
+// WEBKIT_ENABLE_DEBUG_PERMISSIONS_IN_SANDBOX, and the GStreamer files whose
+// directories WebKit binds writable. Call before any other thread starts.
+void drop_unsafe_variables();
 
 // Starts asking, on a thread of its own, whether bubblewrap can make the
-// namespaces the web process runs in, so the probe's process runs while GTK
-// starts. The answer is empty when it can; otherwise why not, in one line
-// (bubblewrap's own words where it has them). The thread reads no
+// namespaces the web process runs in and reach every path WebKit binds into
+// it, so the probe's process runs while GTK starts. The answer is empty when
+// it can; otherwise why not, in one line (bubblewrap's own words where it has
+// them); the development build also answers that the sandbox is switched off
+// when WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set. The thread reads no
 // environment, so the main thread may change it meanwhile.
 std::future<std::string> probe_sandbox();
 

@@ -41,6 +41,18 @@ void click(WebKitWebView* view, const std::string& selector, unsigned button) {
   XFlush(x);
 }
 
+// Presses and releases the key of `symbol`, as a person would.
+void press_key(KeySym symbol) {
+  Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  const KeyCode code = XKeysymToKeycode(x, symbol);
+  XTestFakeKeyEvent(x, code, True, 0);
+  XFlush(x);
+  settle(30);
+  XTestFakeKeyEvent(x, code, False, 0);
+  XFlush(x);
+  settle(30);
+}
+
 // What was left of the menu when it would have been shown; TRUE keeps it closed.
 struct MenuSeen {
   int shown = 0;
@@ -150,7 +162,7 @@ TEST_F(ContentGuardTest, EveryDownloadIsCancelledBeforeItHasAFile) {
 }
 
 // print() from a timer, as a frame or a loop would call it, opens nothing; a
-// click that asks to print does. On a view of its own: WebKit never asks a
+// click that asks to print does, once. On a view of its own: WebKit never asks a
 // view that automation controls to print, and test builds have automation.
 TEST(PrintGuard, PrintOpensADialogOnlyForAUsersGesture) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
@@ -185,6 +197,19 @@ TEST(PrintGuard, PrintOpensADialogOnlyForAUsersGesture) {
   spin_until([&] { return dialogs > 0; });
   settle(300);
   EXPECT_EQ(dialogs, 1);
+
+  // A page that asks all the time: a modifier alone is no activation, and
+  // each real one lets one dialog through, however often the page asks.
+  run_js(view, "setInterval(() => print(), 50); return true;");
+  for (KeySym modifier : {XK_Shift_L, XK_Control_L, XK_Alt_L, XK_Shift_R}) press_key(modifier);
+  settle(1200);
+  EXPECT_EQ(dialogs, 1) << "a modifier alone opened a dialog";
+  press_key(XK_a);
+  settle(1200);
+  EXPECT_EQ(dialogs, 2) << "a key press opened other than one dialog";
+  click(view, "#print", 1);
+  settle(1200);
+  EXPECT_EQ(dialogs, 3) << "a click opened other than one dialog";
   gtk_widget_destroy(window);
 }
 

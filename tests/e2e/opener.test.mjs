@@ -1,0 +1,174 @@
+// open_browser from a page in the real window: the addresses it refuses
+// before any opener runs, and the bound on the calls that wait for one, with
+// the host's memory watched from /proc while a page calls without end.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { launchApp } from './harness.mjs';
+
+const BUSY =
+  'the opener is busy: 16 addresses are already waiting to open; try again once they have';
+
+let app;
+// A browser for xdg-open that stays in the foreground, as it does without a
+// desktop: every call keeps a worker for the opener's whole start window.
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quorva-opener-'));
+const launches = path.join(scratch, 'launches');
+const browser = path.join(scratch, 'browser');
+
+before(async () => {
+  fs.writeFileSync(browser, `#!/bin/sh\necho "$$" >> '${launches}'\nexec sleep 60\n`, {
+    mode: 0o755,
+  });
+  const apps = path.join(process.env.XDG_DATA_HOME, 'applications');
+  fs.mkdirSync(apps, { recursive: true });
+  fs.writeFileSync(
+    path.join(apps, 'e2e-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=e2e browser\nExec=${browser} %u\n` +
+      'MimeType=x-scheme-handler/https;\n',
+  );
+  fs.mkdirSync(process.env.XDG_CONFIG_HOME, { recursive: true });
+  fs.writeFileSync(
+    path.join(process.env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=e2e-browser.desktop\n',
+  );
+  app = await launchApp('opener');
+});
+after(async () => {
+  await app?.close();
+  for (const line of fs.existsSync(launches) ? fs.readFileSync(launches, 'utf8').split('\n') : []) {
+    const pid = Number(line);
+    if (pid > 0) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+  }
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+test('open_browser refuses hidden characters and mail attachments, saying why', async () => {
+  const control = (unit) => `refused an address with a control character (${unit})`;
+  const separator = (unit) => `refused an address with a line or paragraph separator (${unit})`;
+  const bidi = (unit) => `refused an address with a bidirectional formatting character (${unit})`;
+  const attach = (field) => `refused a mailto address that names a file to attach (${field}=)`;
+  const rows = [
+    ['https://example.com/\u0085x', control('U+0085')],
+    ['https://example.com/\u009b31m', control('U+009B')],
+    ['https://example.com/\u2028', separator('U+2028')],
+    ['https://example.com/\u2029', separator('U+2029')],
+    ['https://example.com/\u202egnp.exe', bidi('U+202E')],
+    ['https://exa\u200fmple.com/', bidi('U+200F')],
+    ['https://example.com/\u2066x\u2069', bidi('U+2066')],
+    ['mailto:a@example.com?attach=/etc/passwd', attach('attach')],
+    ['mailto:?attachment=~/.ssh/id_rsa', attach('attachment')],
+    ['mailto:a@example.com?subject=hi&ATTACH=/etc/passwd', attach('attach')],
+    ['mailto:a@example.com?%61ttachment=/etc/passwd', attach('attachment')],
+  ];
+  for (const [url, want] of rows) {
+    assert.deepEqual(
+      await app.invoke('open_browser', { url }),
+      { rejected: want },
+      JSON.stringify(url),
+    );
+  }
+  assert.equal(fs.existsSync(launches), false, 'a refused address started the browser');
+});
+
+// The app's own process: the driver's child.
+function hostPid() {
+  const driver = app.driverProcess.child.pid;
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[1]) === driver && stat.includes('(quorva-desktop)')) return Number(entry);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  throw new Error('the app process was not found under the driver');
+}
+
+function residentMiB(pid) {
+  const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+  return Number(/^VmRSS:\s+(\d+) kB/m.exec(status)[1]) / 1024;
+}
+
+// Calls of 120 KiB each, all at once; each settles with the opener's answer
+// or the busy refusal. The page keeps the tally in window.__e2eFlood.
+async function startFlood(count) {
+  await app.script(
+    `const url = 'https://example.com/' + 'a'.repeat(120 * 1024);
+     const flood = {count: ${count}, settled: 0, tally: {}};
+     window.__e2eFlood = flood;
+     for (let i = 0; i < ${count}; ++i) {
+       window.__QUORVA_BRIDGE__.invoke('open_browser', {url}).then(
+           (v) => 'opened:' + v, (e) => e).then((key) => {
+         flood.tally[key] = (flood.tally[key] ?? 0) + 1;
+         ++flood.settled;
+       });
+     }
+     return true;`,
+  );
+}
+
+// Waits until at most `waiting` calls of the flood are unsettled, calling
+// `meanwhile` at each look; fails after `limitMs`.
+async function floodDownTo(waiting, limitMs, meanwhile = () => {}) {
+  const deadline = Date.now() + limitMs;
+  for (;;) {
+    const flood = await app.script('return window.__e2eFlood');
+    const unsettled = flood.count - flood.settled;
+    if (unsettled <= waiting) return flood.tally;
+    meanwhile();
+    assert.ok(Date.now() < deadline, `${unsettled} calls still wait after ${limitMs / 1000} s`);
+    await sleep(50);
+  }
+}
+
+test('at most 16 open_browser calls wait; the rest are refused at once and the host stays small', async () => {
+  const pid = hostPid();
+  // Once, so the first sizes of every buffer on the way are in the baseline.
+  await startFlood(300);
+  const warm = await floodDownTo(0, 60_000);
+  assert.ok(warm[BUSY] > 0, `nothing was refused as busy: ${JSON.stringify(warm)}`);
+  const baseline = residentMiB(pid);
+
+  await startFlood(3000);
+  // Refused at once: only the few that got a place are left.
+  await floodDownTo(16, 30_000);
+  // The messages themselves pass through WebKit's channel to the host in a
+  // burst of 350 MiB, freed a moment after each has its answer; what
+  // matters is what the host keeps while calls still wait.
+  let waiting = Infinity;
+  const tally = await floodDownTo(0, 60_000, () => {
+    waiting = Math.min(waiting, residentMiB(pid));
+  });
+  const drained = residentMiB(pid);
+  console.log(
+    `host resident: ${baseline.toFixed(1)} MiB before 3000 calls, ` +
+      `${waiting.toFixed(1)} MiB while calls waited, ${drained.toFixed(1)} MiB once drained; ` +
+      JSON.stringify(tally),
+  );
+
+  const opened = tally['opened:null'] ?? 0;
+  assert.equal(opened + (tally[BUSY] ?? 0), 3000, JSON.stringify(tally));
+  // The places free up as the opener's start windows pass, 4 at a time.
+  assert.ok(opened >= 16 && tally[BUSY] > 2500, JSON.stringify(tally));
+  // 16 waiting calls of 120 KiB are 2 MiB; unbounded, 3000 of them were 350.
+  assert.ok(waiting - baseline < 8, `the host held ${(waiting - baseline).toFixed(1)} MiB more`);
+  assert.ok(drained - baseline < 8, `the host stayed ${(drained - baseline).toFixed(1)} MiB up`);
+  assert.equal(
+    (await app.invoke('greet', { name: 'after' })).startsWith('Hello, after!'),
+    true,
+    'the app stopped answering',
+  );
+});
