@@ -14,7 +14,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { Builder, By, Capabilities, until } from 'selenium-webdriver';
+import { Builder, By, Capabilities, Key, until } from 'selenium-webdriver';
 
 const DRIVER = process.env.QUORVA_WEBDRIVER || '/usr/bin/WebKitWebDriver';
 const SESSION_TIMEOUT_MS = 20_000;
@@ -313,6 +313,71 @@ class App {
   }
 }
 
+// WebKit's driver types a character as its key code with the keyboard's
+// current modifiers, so a capital goes out as the key "s" with the keysym "S"
+// and no Shift. GTK's simple input method reads the keysym and types "S"; the
+// XIM module, GTK's default in a Chinese, Japanese or Korean locale without an
+// input-method server, reads the key code and state as the X server would and
+// types "s". A real keyboard holds Shift for a capital, and so do we: every
+// character on the shifted level of the X server's US layout is typed between
+// a Shift press and release, unless the caller already holds Shift.
+const SHIFTED = new Set('ABCDEFGHIJKLMNOPQRSTUVWXYZ~!@#$%^&*()_+{}|:"<>?');
+const SHIFT_KEYS = new Set([Key.SHIFT, Key.RIGHT_SHIFT]);
+
+// Element send-keys: a modifier toggles, Key.NULL lets go of them all.
+export function shiftedText(text) {
+  let held = false;
+  let out = '';
+  for (const ch of text) {
+    if (SHIFT_KEYS.has(ch)) held = !held;
+    else if (ch === Key.NULL) held = false;
+    out += SHIFTED.has(ch) && !held ? Key.SHIFT + ch + Key.SHIFT : ch;
+  }
+  return out;
+}
+
+// An actions request: the key source gets a Shift down and up around each
+// shifted character it types, and every other source a pause at the same
+// place, so that the sources' ticks still line up.
+export function shiftedActions(sources) {
+  const keys = sources.find((s) => s.type === 'key');
+  if (!keys) return sources;
+  const others = sources.filter((s) => s !== keys).map((s) => ({ ...s, actions: [] }));
+  const actions = [];
+  const held = new Set();
+  const push = (action, theirs = []) => {
+    actions.push(action);
+    others.forEach((o, i) => o.actions.push(theirs[i] ?? { type: 'pause', duration: 0 }));
+  };
+  keys.actions.forEach((action, index) => {
+    const theirs = sources.filter((s) => s !== keys).map((s) => s.actions[index]);
+    const shift = !held.size && SHIFTED.has(action.value);
+    if (SHIFT_KEYS.has(action.value)) {
+      if (action.type === 'keyDown') held.add(action.value);
+      if (action.type === 'keyUp') held.delete(action.value);
+    }
+    if (shift && action.type === 'keyDown') push({ type: 'keyDown', value: Key.SHIFT });
+    push(action, theirs);
+    if (shift && action.type === 'keyUp') push({ type: 'keyUp', value: Key.SHIFT });
+  });
+  return sources.map((s) => (s === keys ? { ...s, actions } : others.shift()));
+}
+
+function typeWithShift(webdriver) {
+  const executor = webdriver.getExecutor();
+  const execute = executor.execute.bind(executor);
+  executor.execute = (command) => {
+    const name = command.getName();
+    if (name === 'sendKeysToElement') {
+      const text = shiftedText(command.getParameter('text'));
+      command.setParameter('text', text).setParameter('value', [...text]);
+    } else if (name === 'actions') {
+      command.setParameter('actions', shiftedActions(command.getParameter('actions')));
+    }
+    return execute(command);
+  };
+}
+
 // Opens one session on a fresh driver; the driver is killed on failure.
 async function openSession(name, binary, env) {
   const driverProcess = new Driver(name, env);
@@ -330,6 +395,7 @@ async function openSession(name, binary, env) {
       `no WebDriver session within ${SESSION_TIMEOUT_MS / 1000} s: is ${binary} built with ` +
         `QUORVA_AUTOMATION=ON? Driver log: ${driverProcess.logPath}`,
     );
+    typeWithShift(webdriver);
     return { driverProcess, webdriver };
   } catch (error) {
     // Killing the driver also ends the request that hangs.
