@@ -4,14 +4,18 @@
 // directories in our environment belong to a private X server; the driver,
 // and the app it starts, inherit them.
 //
-//   const app = await launchApp('bridge');   // driver + session + page ready
+//   const app = launchForFile('bridge');     // launched before the file's
+//                                            // tests, closed after them
 //   await app.invoke('greet', {name: 'Ann'}); // value, or {rejected: value}
 //   await app.screenshot('dashboard');
-//   await app.close();                         // quit session, kill driver
+//
+// launchApp(name) starts one by hand (close it with app.close()), for a file
+// that needs several or an environment of its own.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { Builder, By, Capabilities, Key, until } from 'selenium-webdriver';
@@ -137,10 +141,37 @@ class Driver {
 }
 
 class App {
-  constructor(name, driverProcess, webdriver) {
+  constructor(name) {
     this.name = name;
-    this.driverProcess = driverProcess;
-    this.driver = webdriver;
+    this.driverProcess = null;
+    this.driver = null;
+  }
+
+  // Starts the driver, opens a session on the app and waits for its layout.
+  // The app inherits env (ours by default) through the driver.
+  async launch({ env = process.env } = {}) {
+    const binary = appBinary();
+    let session;
+    try {
+      session = await openSession(this.name, binary, env);
+    } catch (error) {
+      if (String(error.message).includes('failed to create a new browsing context')) {
+        error.message +=
+          '\n(the app answered the session without a web view: was its window ' +
+          'created before the automation session was served?)';
+      }
+      throw error;
+    }
+    this.driverProcess = session.driverProcess;
+    this.driver = session.webdriver;
+    try {
+      await this.driver.manage().setTimeouts({ script: 15_000, pageLoad: 20_000, implicit: 0 });
+      await this.waitForPageReady();
+    } catch (error) {
+      await this.close();
+      throw new Error(`${error.message}\n${session.driverProcess.logTail()}`, { cause: error });
+    }
+    return this;
   }
 
   // Calls a host command through the page's bridge. Resolves with the settled
@@ -308,7 +339,7 @@ class App {
       process.stderr.write(`[e2e] ${this.name}: ${error.message}\n`);
     } finally {
       this.driver = null;
-      await this.driverProcess.kill();
+      await this.driverProcess?.kill();
     }
   }
 }
@@ -407,28 +438,23 @@ async function openSession(name, binary, env) {
 }
 
 // Starts the driver, opens a session on the app and waits for its layout.
-// The app inherits env (ours by default) through the driver.
-export async function launchApp(name, { env = process.env } = {}) {
-  const binary = appBinary();
-  let session;
-  try {
-    session = await openSession(name, binary, env);
-  } catch (error) {
-    if (String(error.message).includes('failed to create a new browsing context')) {
-      error.message +=
-        '\n(the app answered the session without a web view: was its window ' +
-        'created before the automation session was served?)';
-    }
-    throw error;
-  }
+export async function launchApp(name, options) {
+  return new App(name).launch(options);
+}
 
-  const app = new App(name, session.driverProcess, session.webdriver);
-  try {
-    await app.driver.manage().setTimeouts({ script: 15_000, pageLoad: 20_000, implicit: 0 });
-    await app.waitForPageReady();
-  } catch (error) {
-    await app.close();
-    throw new Error(`${error.message}\n${session.driverProcess.logTail()}`, { cause: error });
-  }
+// The text of greet(name), as the dashboard shows it for the default name.
+export const greeting = (name) => `Hello, ${name}! Welcome to Quorva Desktop.`;
+export const GREETING = greeting('Quorva User');
+
+// One app for every test of the calling file: launched before the first,
+// closed after the last. With `greeted`, the launch also waits for the
+// dashboard's greeting, the host's first answer.
+export function launchForFile(name, { env, greeted = false } = {}) {
+  const app = new App(name);
+  before(async () => {
+    await app.launch({ env });
+    if (greeted) await app.findByText('.ant-card', GREETING, 10_000);
+  });
+  after(() => app.close());
   return app;
 }

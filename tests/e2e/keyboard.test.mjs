@@ -3,23 +3,17 @@
 // WebDriver's actions, Tab to reach a control, its keys to use it. Every
 // control reached must show where the focus is.
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
+import { beforeEach, test } from 'node:test';
 
 import { Key } from 'selenium-webdriver';
 
-import { launchApp } from './harness.mjs';
+import { launchForFile } from './harness.mjs';
 import { dismissOverlays, settled, tableRows, waitForToast } from './page.mjs';
 
-let app;
-before(async () => {
-  app = await launchApp('keyboard');
-});
-after(async () => {
-  await app?.close();
-});
+const app = launchForFile('keyboard');
 // Each walk starts with nothing focused, as after a click on the page's background.
 beforeEach(async () => {
-  if (!app) return;
+  if (!app.driver) return;
   await dismissOverlays(app);
   await app.script('document.activeElement?.blur()');
 });
