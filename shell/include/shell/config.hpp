@@ -1,7 +1,8 @@
 #pragma once
 // The application manifest as the shell reads it. Sizes and positions are
-// logical pixels. A field that is std::nullopt is absent: the shell's default
-// behaviour applies.
+// logical pixels. A field that is std::nullopt was absent from the manifest.
+// Every field is read and carried, but not every one is acted on in Linux's
+// window: some belong to other platforms.
 #include <array>
 #include <cstdint>
 #include <map>

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench_marks.hpp"
+#include "bench_watch.hpp"
 #include "bridge.hpp"
 #include "bridge/page_scripts.hpp"
 #include "client_decorations.hpp"
