@@ -1,8 +1,8 @@
 #pragma once
 // The application manifest as the shell reads it. Sizes and positions are
 // logical pixels. A field that is std::nullopt was absent from the manifest.
-// Every field is read and carried, but not every one is acted on in Linux's
-// window: some belong to other platforms.
+// Every field is read and carried; which of the window's the Linux window acts
+// on is the `on_linux` column of SHELL_WINDOW_FIELDS (shell/window_fields.hpp).
 #include <array>
 #include <cstdint>
 #include <map>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,29 @@ namespace {
 
 int logical(double value) {
   return static_cast<int>(std::lround(value));
+}
+
+// GTK asks the window manager to drop only the close function (when the
+// window is not deletable), in its own realize handler; this runs after it
+// and asks for the whole set. Listed as those offered, not as GDK_FUNC_ALL
+// less those taken away, the form more window managers read. Not every one
+// reads the functions at all: openbox keeps its buttons whatever is asked.
+struct Functions {
+  bool resizable, maximizable, minimizable, closable;
+};
+
+void set_functions_cb(GtkWidget* window, gpointer data) {
+  const auto* f = static_cast<const Functions*>(data);
+  int on = GDK_FUNC_MOVE;
+  if (f->resizable) on |= GDK_FUNC_RESIZE;
+  if (f->maximizable) on |= GDK_FUNC_MAXIMIZE;
+  if (f->minimizable) on |= GDK_FUNC_MINIMIZE;
+  if (f->closable) on |= GDK_FUNC_CLOSE;
+  gdk_window_set_functions(gtk_widget_get_window(window), static_cast<GdkWMFunction>(on));
+}
+
+void free_functions(gpointer data, GClosure*) {
+  delete static_cast<Functions*>(data);
 }
 
 // App pages come from the application scheme, or from the dev server when
@@ -79,11 +103,12 @@ Result<> WebViewWindow::build(const WindowSpec& spec) {
   GPtr<GdkPixbuf> pixbuf = adopt(*icon);
   if (auto bridge = create_content(); !bridge) return bridge;
   create_view(spec);
-  guard_view();
+  guard_view(spec);
   load_page(spec);
   create_window(spec);
   declare_size_limits(spec);
   set_behaviour(spec);
+  set_look(spec);
   set_initial_state(spec, *parent);
   set_icons(GTK_WINDOW(window_), pixbuf.get(), state_->context.window_icon_sizes);
   embed_view();
@@ -161,6 +186,38 @@ void WebViewWindow::set_behaviour(const WindowSpec& spec) {
   gtk_window_set_accept_focus(win, spec.focusable);
   gtk_window_set_focus_on_map(win, spec.focus);
   takes_focus_ = spec.focus && spec.focusable;
+  if (!spec.maximizable || !spec.minimizable) {
+    g_signal_connect_data(
+        window_, "realize", G_CALLBACK(set_functions_cb),
+        new Functions{spec.resizable, spec.maximizable, spec.minimizable, spec.closable},
+        free_functions, G_CONNECT_AFTER);
+  }
+  if (spec.zoom_hotkeys_enabled) add_zoom_keys(win, view_);
+}
+
+// How the window looks: see-through, and light or dark.
+void WebViewWindow::set_look(const WindowSpec& spec) {
+  if (spec.transparent) {
+    // Needs a visual with alpha, chosen before the window is realized. A
+    // screen without one keeps the window opaque, with one line saying so.
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
+      gtk_widget_set_visual(window_, rgba);
+      gtk_widget_set_app_paintable(window_, TRUE);
+      if (!spec.background_color) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view_, &clear);
+      }
+    } else {
+      std::fprintf(stderr, "[window] %s: the screen has no visual with alpha; it stays opaque\n",
+                   label_.c_str());
+    }
+  }
+  // GTK 3 has one such preference for the whole application, and WebKit
+  // answers the page's prefers-color-scheme from it.
+  if (spec.theme) {
+    g_object_set(gtk_widget_get_settings(window_), "gtk-application-prefer-dark-theme",
+                 static_cast<gboolean>(*spec.theme == Theme::dark), nullptr);
+  }
 }
 
 void WebViewWindow::set_initial_state(const WindowSpec& spec, GtkWindow* parent) {
@@ -172,8 +229,17 @@ void WebViewWindow::set_initial_state(const WindowSpec& spec, GtkWindow* parent)
 }
 
 // Before the first load: what the page may not do holds from its first request.
-void WebViewWindow::guard_view() {
+void WebViewWindow::guard_view(const WindowSpec& spec) {
   keep_on_app_pages(view_, state_->dev_origin);
+  // Without the shell's handling, what is dropped goes to WebKit: the page's
+  // own drop handlers get files and addresses, and the navigation policy
+  // still keeps the window on the app's pages.
+  if (!spec.drag_drop_enabled) {
+    g_signal_handlers_disconnect_matched(
+        view_, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+        g_signal_lookup("drag-drop", GTK_TYPE_WIDGET), 0, nullptr, nullptr,
+        const_cast<char*>(k_navigation_handlers));
+  }
   trim_context_menu(view_, state_->dev_origin.empty() ? Inspector::hidden : Inspector::offered);
   print_only_on_gesture(view_);
 }

@@ -51,8 +51,9 @@ class WebViewWindow final : public Window, public std::enable_shared_from_this<W
   void create_window(const WindowSpec& spec);
   void declare_size_limits(const WindowSpec& spec);
   void set_behaviour(const WindowSpec& spec);
+  void set_look(const WindowSpec& spec);
   void set_initial_state(const WindowSpec& spec, GtkWindow* parent);
-  void guard_view();
+  void guard_view(const WindowSpec& spec);
   void load_page(const WindowSpec& spec);
   void embed_view();
   void connect_signals();
