@@ -1,11 +1,11 @@
+// The window's end of the command bridge: the page scripts, and the message
+// handler registered in the bridge's script world.
 #include <string>
 
 #include "bridge.hpp"
 #include "bridge/page_scripts.hpp"
 #include "gtk_window.hpp"
 
-// The window's end of the command bridge: the page scripts, and the message
-// handler registered in the bridge's script world.
 namespace shell::gtk {
 
 Result<> WebViewWindow::create_content() {

@@ -1,3 +1,5 @@
+// The window's geometry: what it reads of the X server and GDK, and what it
+// asks of them, in physical pixels across the interface.
 #include <algorithm>
 #include <cmath>
 
@@ -6,8 +8,6 @@
 #include "gtk_window.hpp"
 #include "window/size_hints.hpp"
 
-// The window's geometry: what it reads of the X server and GDK, and what it
-// asks of them, in physical pixels across the interface.
 namespace shell::gtk {
 namespace {
 
