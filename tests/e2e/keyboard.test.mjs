@@ -55,6 +55,9 @@ async function focusShows() {
     }
     return looks;`;
   await app.script('window.__e2eFocused = document.activeElement');
+  // Ant Design's select shows its focus from a 10 ms timer, and the settle
+  // could end before the transition that timer starts.
+  await app.script('return new Promise((done) => setTimeout(() => done(true), 50))');
   await app.settle();
   const withFocus = await app.script(look);
   // A dialog takes back a focus that leaves it: park it on the dialog's own box.
