@@ -13,6 +13,7 @@
 #include "app_context.hpp"
 #include "app_plugins.hpp"
 #include "dispatch.hpp"
+#include "fatal.hpp"
 #include "shell/app.hpp"
 #include "shell/bench_mark.hpp"
 #include "window_fit.hpp"
@@ -45,11 +46,6 @@ void* context_thread(void* arg) {
 }
 
 }  // namespace
-
-void fatal(std::string_view message) {
-  std::fprintf(stderr, "quorva-desktop: %.*s\n", static_cast<int>(message.size()), message.data());
-  std::abort();
-}
 
 shell::Context build_context_on_thread(const std::function<shell::Context()>& build) {
   ContextJob job{&build, std::nullopt, {}};

@@ -27,7 +27,4 @@ shell::Result<> setup_main_window(std::shared_ptr<shell::Window> window);
 // with status 101. Running out of memory aborts.
 shell::Context build_context_on_thread(const std::function<shell::Context()>& build);
 
-// One line on standard error naming the failure, then abort.
-[[noreturn]] void fatal(std::string_view message);
-
 }  // namespace quorva

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fake_window.hpp"
+#include "fatal.hpp"
 #include "startup.hpp"
 #include "window_fit.hpp"
 

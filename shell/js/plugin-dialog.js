@@ -1,4 +1,6 @@
-// alert and confirm answered by the host's dialogs instead of the web view's.
+// alert and confirm ask the dialog plugin instead of showing the web view's
+// dialogs. No page is granted its commands, so each call is refused: alert
+// shows nothing, and the promise confirm returns rejects.
 (function () {
   'use strict';
   if (window.__QUORVA_DIALOGS__) return;
@@ -25,7 +27,8 @@
     }
   };
 
-  // Answers with a promise, not a boolean: the host's dialog cannot block the page.
+  // Answers with a promise, not a boolean: a dialog of the host's could not block
+  // the page. Here it rejects with the refusal.
   window.confirm = async function confirm(message) {
     return invoke('plugin:dialog|confirm', { message: messageText(message) });
   };

@@ -1,5 +1,7 @@
-// Opens links meant for a new window (target "_blank") with the system's
-// handler instead of navigating the application's only window.
+// Links meant for a new window (target "_blank") to a web, mail or phone
+// address are not followed: the click is cancelled, and the shell plugin is
+// asked to open the address. No page is granted that command, so the call is
+// refused and nothing opens; the page stays as it was.
 (function () {
   'use strict';
   if (window.__QUORVA_SHELL_LINKS__) return;

@@ -49,10 +49,15 @@ TEST(BridgeMessage, LoneSurrogatesBecomeReplacementCharacters) {
                         {R"("\\ud800")", "\\ud800"},  // an escaped backslash, not an escape
                         {R"("\\\ud800")", "\\\uFFFD"},
                         {R"("\u00e9\n")", "\u00e9\n"}}) {
-    auto m = parse_bridge_message(
-        request(R"({"cmd":"greet","key":"k"})", std::string(R"({"name":)") + c.body + "}"));
-    ASSERT_TRUE(m) << c.body;
-    EXPECT_EQ(std::get<Json>(m->args).at("name"), c.text) << c.body;
+    // The direct reader, then the general parser's path, which a byte order
+    // mark (the direct reader leaves it to that parser) takes.
+    for (const char* bom : {"", "\xEF\xBB\xBF"}) {
+      auto m = parse_bridge_message(
+          request(R"({"cmd":"greet","key":"k"})", bom + std::string(R"({"name":)") + c.body + "}"));
+      ASSERT_TRUE(m) << c.body << (*bom ? " after a byte order mark" : "");
+      EXPECT_EQ(std::get<Json>(m->args).at("name"), c.text)
+          << c.body << (*bom ? " after a byte order mark" : "");
+    }
   }
   auto cmd = parse_bridge_message(request(R"({"cmd":"g\udc00","key":"k"})", "{}"));
   ASSERT_TRUE(cmd);

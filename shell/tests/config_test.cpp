@@ -55,7 +55,7 @@ TEST(WindowFields, ListEveryMemberOnceInDeclarationOrder) {
     std::size_t offset, size, align;
   };
   std::vector<Member> members;
-#define MEMBER(key, member)                                                              \
+#define MEMBER(key, member, on_linux)                                                    \
   members.push_back({key,                                                                \
                      static_cast<std::size_t>(reinterpret_cast<const char*>(&w.member) - \
                                               reinterpret_cast<const char*>(&w)),        \

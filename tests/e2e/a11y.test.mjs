@@ -6,9 +6,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { after, before, beforeEach, test } from 'node:test';
+import { after, beforeEach, test } from 'node:test';
 
-import { By, artifactsDir, launchApp } from './harness.mjs';
+import { By, artifactsDir, launchForFile } from './harness.mjs';
 import { choose, clickButton, goTo, settled, typeInto } from './page.mjs';
 
 const AXE_SOURCE = fs.readFileSync(
@@ -170,17 +170,13 @@ async function audit(app) {
     })();`);
 }
 
-let app;
+const app = launchForFile('a11y');
 const findings = {};
-before(async () => {
-  app = await launchApp('a11y');
-});
-after(async () => {
+after(() => {
   fs.writeFileSync(path.join(artifactsDir('logs'), 'a11y.json'), JSON.stringify(findings, null, 2));
-  await app?.close();
 });
 beforeEach(async () => {
-  if (app) await app.settle();
+  if (app.driver) await app.settle();
 });
 
 for (const [screen, reach] of SCREENS) {

@@ -1,21 +1,14 @@
 // The command bridge of the real window: the host's answers and refusals as
 // the page sees them, and the plugins' page scripts.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { allModuleCommandNames } from './catalogue.mjs';
-import { By, launchApp } from './harness.mjs';
+import { By, GREETING, greeting, launchForFile } from './harness.mjs';
 
-const GREETING = 'Hello, Quorva User! Welcome to Quorva Desktop.';
 const SYSTEM_LINE = '系统: linux (x86_64) | 版本: 0.0.2';
 
-let app;
-before(async () => {
-  app = await launchApp('bridge');
-});
-after(async () => {
-  await app?.close();
-});
+const app = launchForFile('bridge');
 
 test('the dashboard shows the greeting and system line from the host', async () => {
   const card = await app.findByText('.ant-card', GREETING, 10_000);
@@ -41,7 +34,7 @@ test('greet inserts the name exactly as sent', async () => {
   const results = await app.invokeAll(names.map((name) => ['greet', { name }]));
   assert.deepEqual(
     results,
-    names.map((name) => ({ ok: true, value: `Hello, ${name}! Welcome to Quorva Desktop.` })),
+    names.map((name) => ({ ok: true, value: greeting(name) })),
   );
 });
 

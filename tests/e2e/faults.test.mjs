@@ -1,19 +1,10 @@
 // A window request far beyond what the display can hold leaves the app up.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchApp } from './harness.mjs';
+import { GREETING, launchForFile } from './harness.mjs';
 
-const GREETING = 'Hello, Quorva User! Welcome to Quorva Desktop.';
-
-let app;
-before(async () => {
-  app = await launchApp('faults');
-  await app.findByText('.ant-card', GREETING, 10_000);
-});
-after(async () => {
-  await app?.close();
-});
+const app = launchForFile('faults', { greeted: true });
 
 test('a 100000 x 100000 window is held to 8192 px a side, and the app keeps answering', async () => {
   // The driver waits some seconds for a size the window never reaches, and on

@@ -4,17 +4,21 @@
 // directories in our environment belong to a private X server; the driver,
 // and the app it starts, inherit them.
 //
-//   const app = await launchApp('bridge');   // driver + session + page ready
+//   const app = launchForFile('bridge');     // launched before the file's
+//                                            // tests, closed after them
 //   await app.invoke('greet', {name: 'Ann'}); // value, or {rejected: value}
 //   await app.screenshot('dashboard');
-//   await app.close();                         // quit session, kill driver
+//
+// launchApp(name) starts one by hand (close it with app.close()), for a file
+// that needs several or an environment of its own.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { Builder, By, Capabilities, until } from 'selenium-webdriver';
+import { Builder, By, Capabilities, Key, until } from 'selenium-webdriver';
 
 const DRIVER = process.env.QUORVA_WEBDRIVER || '/usr/bin/WebKitWebDriver';
 const SESSION_TIMEOUT_MS = 20_000;
@@ -137,10 +141,37 @@ class Driver {
 }
 
 class App {
-  constructor(name, driverProcess, webdriver) {
+  constructor(name) {
     this.name = name;
-    this.driverProcess = driverProcess;
-    this.driver = webdriver;
+    this.driverProcess = null;
+    this.driver = null;
+  }
+
+  // Starts the driver, opens a session on the app and waits for its layout.
+  // The app inherits env (ours by default) through the driver.
+  async launch({ env = process.env } = {}) {
+    const binary = appBinary();
+    let session;
+    try {
+      session = await openSession(this.name, binary, env);
+    } catch (error) {
+      if (String(error.message).includes('failed to create a new browsing context')) {
+        error.message +=
+          '\n(the app answered the session without a web view: was its window ' +
+          'created before the automation session was served?)';
+      }
+      throw error;
+    }
+    this.driverProcess = session.driverProcess;
+    this.driver = session.webdriver;
+    try {
+      await this.driver.manage().setTimeouts({ script: 15_000, pageLoad: 20_000, implicit: 0 });
+      await this.waitForPageReady();
+    } catch (error) {
+      await this.close();
+      throw new Error(`${error.message}\n${session.driverProcess.logTail()}`, { cause: error });
+    }
+    return this;
   }
 
   // Calls a host command through the page's bridge. Resolves with the settled
@@ -308,9 +339,74 @@ class App {
       process.stderr.write(`[e2e] ${this.name}: ${error.message}\n`);
     } finally {
       this.driver = null;
-      await this.driverProcess.kill();
+      await this.driverProcess?.kill();
     }
   }
+}
+
+// WebKit's driver types a character as its key code with the keyboard's
+// current modifiers, so a capital goes out as the key "s" with the keysym "S"
+// and no Shift. GTK's simple input method reads the keysym and types "S"; the
+// XIM module, GTK's default in a Chinese, Japanese or Korean locale without an
+// input-method server, reads the key code and state as the X server would and
+// types "s". A real keyboard holds Shift for a capital, and so do we: every
+// character on the shifted level of the X server's US layout is typed between
+// a Shift press and release, unless the caller already holds Shift.
+const SHIFTED = new Set('ABCDEFGHIJKLMNOPQRSTUVWXYZ~!@#$%^&*()_+{}|:"<>?');
+const SHIFT_KEYS = new Set([Key.SHIFT, Key.RIGHT_SHIFT]);
+
+// Element send-keys: a modifier toggles, Key.NULL lets go of them all.
+export function shiftedText(text) {
+  let held = false;
+  let out = '';
+  for (const ch of text) {
+    if (SHIFT_KEYS.has(ch)) held = !held;
+    else if (ch === Key.NULL) held = false;
+    out += SHIFTED.has(ch) && !held ? Key.SHIFT + ch + Key.SHIFT : ch;
+  }
+  return out;
+}
+
+// An actions request: the key source gets a Shift down and up around each
+// shifted character it types, and every other source a pause at the same
+// place, so that the sources' ticks still line up.
+export function shiftedActions(sources) {
+  const keys = sources.find((s) => s.type === 'key');
+  if (!keys) return sources;
+  const others = sources.filter((s) => s !== keys).map((s) => ({ ...s, actions: [] }));
+  const actions = [];
+  const held = new Set();
+  const push = (action, theirs = []) => {
+    actions.push(action);
+    others.forEach((o, i) => o.actions.push(theirs[i] ?? { type: 'pause', duration: 0 }));
+  };
+  keys.actions.forEach((action, index) => {
+    const theirs = sources.filter((s) => s !== keys).map((s) => s.actions[index]);
+    const shift = !held.size && SHIFTED.has(action.value);
+    if (SHIFT_KEYS.has(action.value)) {
+      if (action.type === 'keyDown') held.add(action.value);
+      if (action.type === 'keyUp') held.delete(action.value);
+    }
+    if (shift && action.type === 'keyDown') push({ type: 'keyDown', value: Key.SHIFT });
+    push(action, theirs);
+    if (shift && action.type === 'keyUp') push({ type: 'keyUp', value: Key.SHIFT });
+  });
+  return sources.map((s) => (s === keys ? { ...s, actions } : others.shift()));
+}
+
+function typeWithShift(webdriver) {
+  const executor = webdriver.getExecutor();
+  const execute = executor.execute.bind(executor);
+  executor.execute = (command) => {
+    const name = command.getName();
+    if (name === 'sendKeysToElement') {
+      const text = shiftedText(command.getParameter('text'));
+      command.setParameter('text', text).setParameter('value', [...text]);
+    } else if (name === 'actions') {
+      command.setParameter('actions', shiftedActions(command.getParameter('actions')));
+    }
+    return execute(command);
+  };
 }
 
 // Opens one session on a fresh driver; the driver is killed on failure.
@@ -330,6 +426,7 @@ async function openSession(name, binary, env) {
       `no WebDriver session within ${SESSION_TIMEOUT_MS / 1000} s: is ${binary} built with ` +
         `QUORVA_AUTOMATION=ON? Driver log: ${driverProcess.logPath}`,
     );
+    typeWithShift(webdriver);
     return { driverProcess, webdriver };
   } catch (error) {
     // Killing the driver also ends the request that hangs.
@@ -341,28 +438,23 @@ async function openSession(name, binary, env) {
 }
 
 // Starts the driver, opens a session on the app and waits for its layout.
-// The app inherits env (ours by default) through the driver.
-export async function launchApp(name, { env = process.env } = {}) {
-  const binary = appBinary();
-  let session;
-  try {
-    session = await openSession(name, binary, env);
-  } catch (error) {
-    if (String(error.message).includes('failed to create a new browsing context')) {
-      error.message +=
-        '\n(the app answered the session without a web view: was its window ' +
-        'created before the automation session was served?)';
-    }
-    throw error;
-  }
+export async function launchApp(name, options) {
+  return new App(name).launch(options);
+}
 
-  const app = new App(name, session.driverProcess, session.webdriver);
-  try {
-    await app.driver.manage().setTimeouts({ script: 15_000, pageLoad: 20_000, implicit: 0 });
-    await app.waitForPageReady();
-  } catch (error) {
-    await app.close();
-    throw new Error(`${error.message}\n${session.driverProcess.logTail()}`, { cause: error });
-  }
+// The text of greet(name), as the dashboard shows it for the default name.
+export const greeting = (name) => `Hello, ${name}! Welcome to Quorva Desktop.`;
+export const GREETING = greeting('Quorva User');
+
+// One app for every test of the calling file: launched before the first,
+// closed after the last. With `greeted`, the launch also waits for the
+// dashboard's greeting, the host's first answer.
+export function launchForFile(name, { env, greeted = false } = {}) {
+  const app = new App(name);
+  before(async () => {
+    await app.launch({ env });
+    if (greeted) await app.findByText('.ant-card', GREETING, 10_000);
+  });
+  after(() => app.close());
   return app;
 }

@@ -9,12 +9,9 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { By, launchApp } from './harness.mjs';
+import { By, greeting, launchForFile } from './harness.mjs';
 import { goTo } from './page.mjs';
 
-const GREETING = (name) => `Hello, ${name}! Welcome to Quorva Desktop.`;
-
-let app;
 let server;
 let away; // an http page the window must never reach
 const hits = [];
@@ -66,10 +63,9 @@ before(async () => {
     path.join(process.env.XDG_CONFIG_HOME, 'mimeapps.list'),
     '[Default Applications]\nx-scheme-handler/https=e2e-browser.desktop\n',
   );
-  app = await launchApp('hostile');
 });
+const app = launchForFile('hostile');
 after(async () => {
-  await app?.close();
   await new Promise((resolve) => server?.close(resolve) ?? resolve());
   // The foreground browsers the opener left running.
   for (const line of fs.existsSync(launches) ? fs.readFileSync(launches, 'utf8').split('\n') : []) {
@@ -95,7 +91,7 @@ test('no built-in the page replaces is ever handed the key', async () => {
         set(v) { seen(this); Object.defineProperty(this, 'args', {value: v, writable: true}); }});
       undo(() => delete Object.prototype.args);`,
       ['greet', "{name: 'Ann'}"],
-      GREETING('Ann'),
+      greeting('Ann'),
     ],
     [
       'a setter for bytes on Object.prototype',
@@ -114,7 +110,7 @@ test('no built-in the page replaces is ever handed the key', async () => {
       `Object.prototype.toJSON = function () { seen(this); return this; };
       undo(() => delete Object.prototype.toJSON);`,
       ['greet', "{name: 'Ann'}"],
-      GREETING('Ann'),
+      greeting('Ann'),
     ],
     ...['Map', 'ArrayBuffer', 'Uint8Array'].map((type) => [
       `Symbol.hasInstance on ${type}`,
@@ -125,7 +121,7 @@ test('no built-in the page replaces is ever handed the key', async () => {
         'greet',
         "{name: 'Ann', m: new Map([['a', 1]]), u: new Uint8Array([1]), b: new ArrayBuffer(1)}",
       ],
-      GREETING('Ann'),
+      greeting('Ann'),
     ]),
     [
       'JSON.stringify and JSON.parse',
@@ -134,7 +130,7 @@ test('no built-in the page replaces is ever handed the key', async () => {
       JSON.parse = function (...a) { seen(a); return parse.apply(JSON, a); };
       undo(() => { JSON.stringify = stringify; JSON.parse = parse; });`,
       ['greet', "{name: 'Ann'}"],
-      GREETING('Ann'),
+      greeting('Ann'),
     ],
     [
       'the array iterator and Array.from',
@@ -143,7 +139,7 @@ test('no built-in the page replaces is ever handed the key', async () => {
       Array.from = function (...a) { seen(a); return from.apply(Array, a); };
       undo(() => { Array.prototype[Symbol.iterator] = iterator; Array.from = from; });`,
       ['greet', "{name: 'Ann', list: [1, 2]}"],
-      GREETING('Ann'),
+      greeting('Ann'),
     ],
     [
       "dispatchEvent, CharacterData data, CustomEvent and the bridge's events",
@@ -172,7 +168,7 @@ test('no built-in the page replaces is ever handed the key', async () => {
         }
       });`,
       ['greet', "{name: 'Ann'}"],
-      GREETING('Ann'),
+      greeting('Ann'),
     ],
     [
       'Promise.prototype.then, Function.prototype.apply and call',
@@ -514,7 +510,7 @@ async function staysOnTheApp(label, hitsBefore) {
   assert.equal(state.marker, 'kept', `${label}: the page was replaced (now ${state.href})`);
   assert.ok(state.href.startsWith('quorva://localhost/'), `${label}: ${state.href}`);
   assert.deepEqual(hits.slice(hitsBefore), [], `${label}: the window asked another origin`);
-  assert.equal(await app.invoke('greet', { name: 'still' }), GREETING('still'), label);
+  assert.equal(await app.invoke('greet', { name: 'still' }), greeting('still'), label);
 }
 
 test('the window never leaves the app, whatever the page navigates to', async () => {
@@ -632,9 +628,9 @@ test('page strings with lone surrogates are answered', async () => {
     ['gr\uD800', {}],
   ]);
   assert.deepEqual(results, [
-    { ok: true, value: GREETING('a\uFFFDb') },
-    { ok: true, value: GREETING('\uFFFD') },
-    { ok: true, value: GREETING('\uD83D\uDE00 \uFFFD\uFFFD') },
+    { ok: true, value: greeting('a\uFFFDb') },
+    { ok: true, value: greeting('\uFFFD') },
+    { ok: true, value: greeting('\uD83D\uDE00 \uFFFD\uFFFD') },
     { ok: false, error: 'Command gr\uFFFD not found' },
   ]);
 });
@@ -667,7 +663,7 @@ test('an oversized message is refused in the page, naming the limit', async () =
     } else {
       assert.deepEqual(outcome, { ok: false, error: refused }, label);
     }
-    assert.equal(await app.invoke('greet', { name: 'after' }), GREETING('after'), label);
+    assert.equal(await app.invoke('greet', { name: 'after' }), greeting('after'), label);
   }
 });
 
@@ -694,7 +690,7 @@ test('page getters calling invoke mid-request cannot cross two calls', async () 
                            inner && Promise.race([settle(inner), timeout])]);`,
       member,
     );
-    assert.deepEqual(outcome, [GREETING('outer'), null], member);
+    assert.deepEqual(outcome, [greeting('outer'), null], member);
   }
 });
 
@@ -713,7 +709,7 @@ test('open_browser answers once the handler has started, and drops calls of a go
      const results = await opens;
      return {greeting, answeredFirst, results: results.map((r) => r.status + ':' + (r.status === 'fulfilled' ? r.value : r.reason))};`,
   );
-  assert.equal(outcome.greeting, GREETING('meanwhile'));
+  assert.equal(outcome.greeting, greeting('meanwhile'));
   assert.ok(outcome.answeredFirst, 'the app stopped answering while the openers ran');
   assert.deepEqual(outcome.results, Array(12).fill('fulfilled:null'));
   assert.equal(launched(), 12, 'every call started the browser');
@@ -731,5 +727,5 @@ test('open_browser answers once the handler has started, and drops calls of a go
   await sleep(3000);
   assert.equal(launched(), after, 'calls of the gone page went on starting');
   assert.ok(after - 12 < 60, `all ${after - 12} calls of the gone page were started`);
-  assert.equal(await app.invoke('greet', { name: 'after' }), GREETING('after'));
+  assert.equal(await app.invoke('greet', { name: 'after' }), greeting('after'));
 });

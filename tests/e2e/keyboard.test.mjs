@@ -3,23 +3,17 @@
 // WebDriver's actions, Tab to reach a control, its keys to use it. Every
 // control reached must show where the focus is.
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
+import { beforeEach, test } from 'node:test';
 
 import { Key } from 'selenium-webdriver';
 
-import { launchApp } from './harness.mjs';
+import { launchForFile } from './harness.mjs';
 import { dismissOverlays, settled, tableRows, waitForToast } from './page.mjs';
 
-let app;
-before(async () => {
-  app = await launchApp('keyboard');
-});
-after(async () => {
-  await app?.close();
-});
+const app = launchForFile('keyboard');
 // Each walk starts with nothing focused, as after a click on the page's background.
 beforeEach(async () => {
-  if (!app) return;
+  if (!app.driver) return;
   await dismissOverlays(app);
   await app.script('document.activeElement?.blur()');
 });
@@ -61,6 +55,9 @@ async function focusShows() {
     }
     return looks;`;
   await app.script('window.__e2eFocused = document.activeElement');
+  // Ant Design's select shows its focus from a 10 ms timer, and the settle
+  // could end before the transition that timer starts.
+  await app.script('return new Promise((done) => setTimeout(() => done(true), 50))');
   await app.settle();
   const withFocus = await app.script(look);
   // A dialog takes back a focus that leaves it: park it on the dialog's own box.

@@ -1,22 +1,14 @@
 // The window on a 1366x768 screen without a window manager, and the
 // dashboard's responsive layout as the window is resized.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchApp } from './harness.mjs';
+import { launchForFile } from './harness.mjs';
 import { rowsOf } from './page.mjs';
 
-const GREETING = 'Hello, Quorva User! Welcome to Quorva Desktop.';
 const STAT_COLUMNS = '.app-content .ant-col:has(.ant-statistic)';
 
-let app;
-before(async () => {
-  app = await launchApp('layout');
-  await app.findByText('.ant-card', GREETING, 10_000);
-});
-after(async () => {
-  await app?.close();
-});
+const app = launchForFile('layout', { greeted: true });
 
 async function quickActionColumns() {
   return app.script(`const grid = document.querySelector('.platform-quick-actions');

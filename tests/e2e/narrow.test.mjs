@@ -3,11 +3,11 @@
 // small-screen breakpoint of the dashboard's statistics. The table pages are
 // checked there and at 900 px, the narrowest the window gets on a larger screen.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { Key } from 'selenium-webdriver';
 
-import { launchApp } from './harness.mjs';
+import { launchForFile } from './harness.mjs';
 import {
   choose,
   clickButton,
@@ -19,17 +19,9 @@ import {
   waitForToast,
 } from './page.mjs';
 
-const GREETING = 'Hello, Quorva User! Welcome to Quorva Desktop.';
 const STAT_COLUMNS = '.app-content .ant-col:has(.ant-statistic)';
 
-let app;
-before(async () => {
-  app = await launchApp('narrow');
-  await app.findByText('.ant-card', GREETING, 10_000);
-});
-after(async () => {
-  await app?.close();
-});
+const app = launchForFile('narrow', { greeted: true });
 
 test('at 575 px the statistics stack one per row, at 576 px two', async () => {
   // 639 * 9 / 10 = 575; 480 * 9 / 10 = 432.

@@ -3,9 +3,9 @@
 // for the window to keep its declared 1280x800, so the screenshots show the
 // pages at that size.
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
+import { beforeEach, test } from 'node:test';
 
-import { By, launchApp } from './harness.mjs';
+import { By, GREETING, launchForFile } from './harness.mjs';
 import {
   choose,
   clickButton,
@@ -22,17 +22,9 @@ import {
   waitForToast,
 } from './page.mjs';
 
-const GREETING = 'Hello, Quorva User! Welcome to Quorva Desktop.';
-
-let app;
-before(async () => {
-  app = await launchApp('ui');
-});
-after(async () => {
-  await app?.close();
-});
+const app = launchForFile('ui');
 beforeEach(async () => {
-  if (app) await dismissOverlays(app);
+  if (app.driver) await dismissOverlays(app);
 });
 
 async function siderWidth() {

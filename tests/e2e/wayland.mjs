@@ -6,12 +6,10 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { artifactsDir, launchApp } from './harness.mjs';
+import { artifactsDir, greeting, launchForFile } from './harness.mjs';
 import { boundsOnBackground, readPng } from './png.mjs';
-
-const GREETING = 'Hello, Quorva User! Welcome to Quorva Desktop.';
 
 // {width, height, scale} of the output, in physical pixels.
 function output() {
@@ -41,20 +39,10 @@ function captureOutput(name) {
 
 export function waylandTests(name) {
   const { width, height, scale } = output();
-  let app;
-  before(async () => {
-    app = await launchApp(name);
-    await app.findByText('.ant-card', GREETING, 10_000);
-  });
-  after(async () => {
-    await app?.close();
-  });
+  const app = launchForFile(name, { greeted: true });
 
   test('the page answers through the bridge', async () => {
-    assert.equal(
-      await app.invoke('greet', { name: 'Wayland' }),
-      'Hello, Wayland! Welcome to Quorva Desktop.',
-    );
+    assert.equal(await app.invoke('greet', { name: 'Wayland' }), greeting('Wayland'));
     assert.equal((await app.invoke('get_system_info')).os, 'linux');
   });
 

@@ -131,7 +131,7 @@ void assign(std::string& out, std::string_view target, const std::string& value)
 
 void window_source(std::string& out, const shell::WindowSpec& w) {
   out += "  {\n    shell::WindowSpec w;\n";
-#define QUORVA_WINDOW_ASSIGN(key, member) assign(out, "  w." #member, lit(w.member));
+#define QUORVA_WINDOW_ASSIGN(key, member, on_linux) assign(out, "  w." #member, lit(w.member));
   SHELL_WINDOW_FIELDS(QUORVA_WINDOW_ASSIGN)
 #undef QUORVA_WINDOW_ASSIGN
   out += "    c.windows.push_back(std::move(w));\n  }\n";

@@ -42,6 +42,17 @@ int main(int argc, char** argv) {
   auto manifest = quorva::tools::parse_manifest(json);
   if (!manifest) return fail_with(opts["manifest"] + ": " + manifest.error().message);
 
+  // Not an error: the manifest may be shared with builds for other platforms.
+  if (const auto ignored = quorva::tools::ignored_window_fields(manifest->config);
+      !ignored.empty()) {
+    std::string names;
+    for (const std::string& name : ignored) names += (names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr,
+                 "quorva-gen-context: warning: %s: the Linux window ignores these fields, set "
+                 "to other than their defaults: %s\n",
+                 opts["manifest"].c_str(), names.c_str());
+  }
+
   const std::vector<shell::Plugin> plugins = quorva::app_plugins();
   for (const auto& [name, settings] : manifest->config.plugins) {
     bool known = false;

@@ -239,8 +239,8 @@ void read(const Json& j, const std::string& path, shell::WindowEffects& out) {
   field(j, path, "color", out.color);
 }
 
-#define QUORVA_WINDOW_KEY(key, member) key,
-#define QUORVA_WINDOW_READ(key, member) field(j, path, key, out.member);
+#define QUORVA_WINDOW_KEY(key, member, on_linux) key,
+#define QUORVA_WINDOW_READ(key, member, on_linux) field(j, path, key, out.member);
 
 void read(const Json& j, const std::string& path, shell::WindowSpec& out) {
   check_object(j, path, {SHELL_WINDOW_FIELDS(QUORVA_WINDOW_KEY)});
@@ -424,6 +424,20 @@ shell::Result<Manifest> parse_manifest(const Json& manifest) {
   } catch (const Invalid& e) {
     return shell::fail("manifest: " + e.message);
   }
+}
+
+std::vector<std::string> ignored_window_fields(const shell::Config& config) {
+  const shell::Json defaults = shell::to_json(shell::WindowSpec{});
+  std::vector<std::string> out;
+  for (const shell::WindowSpec& window : config.windows) {
+    const shell::Json fields = shell::to_json(window);
+    for (const shell::WindowField& field : shell::k_window_fields) {
+      const std::string key(field.key);
+      if (field.on_linux == shell::OnLinux::ignored && fields.at(key) != defaults.at(key))
+        out.push_back(window.label + "." + key);
+    }
+  }
+  return out;
 }
 
 }  // namespace quorva::tools

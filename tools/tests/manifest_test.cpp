@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quorva::tools {
 namespace {
@@ -110,6 +111,25 @@ TEST(ParseManifest, FrontEndSourceIsADirectoryOrAUrl) {
   ASSERT_NE(url, nullptr);
   EXPECT_EQ(url->port, 9000);
   EXPECT_EQ(url->path, "/app");
+}
+
+// Only the ignored fields count, and only when set to other than their
+// defaults: a value written out that equals the default is no change.
+TEST(IgnoredWindowFields, NameEachIgnoredFieldSetAwayFromItsDefault) {
+  Json j = minimal();
+  j["windows"][0].update(Json::parse(R"({
+    "titleBarStyle": "overlay", "shadow": false, "trafficLightPosition": {"x": 1, "y": 2},
+    "hiddenTitle": false, "scrollBarStyle": "default", "activityName": null,
+    "maximizable": false, "theme": "dark", "transparent": true, "width": 10
+  })"));
+  j["windows"].push_back(Json::parse(R"({"label": "second", "contentProtected": true})"));
+  j["windows"].push_back(Json::parse(R"({"label": "plain"})"));
+  auto m = parse_manifest(j);
+  ASSERT_TRUE(m) << m.error().message;
+  EXPECT_EQ(ignored_window_fields(m->config),
+            (std::vector<std::string>{"main.titleBarStyle", "main.trafficLightPosition",
+                                      "main.shadow", "second.contentProtected"}));
+  EXPECT_TRUE(ignored_window_fields(parse_manifest(minimal())->config).empty());
 }
 
 }  // namespace

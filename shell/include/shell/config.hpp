@@ -1,7 +1,8 @@
 #pragma once
 // The application manifest as the shell reads it. Sizes and positions are
-// logical pixels. A field that is std::nullopt is absent: the shell's default
-// behaviour applies.
+// logical pixels. A field that is std::nullopt was absent from the manifest.
+// Every field is read and carried; which of the window's the Linux window acts
+// on is the `on_linux` column of SHELL_WINDOW_FIELDS (shell/window_fields.hpp).
 #include <array>
 #include <cstdint>
 #include <map>

@@ -1,12 +1,11 @@
 #include "assets/content_policy.hpp"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <vector>
+
+#include "bridge/random_bytes.hpp"
 
 namespace shell {
 namespace {
@@ -83,11 +82,7 @@ std::string add_script_sources(std::string_view policy, std::span<const std::str
 
 std::string make_policy_nonce() {
   std::uint8_t bytes[16];
-  ssize_t got;
-  do {
-    got = getrandom(bytes, sizeof bytes, 0);
-  } while (got < 0 && errno == EINTR);
-  if (got != static_cast<ssize_t>(sizeof bytes)) return {};
+  if (!random_bytes(bytes)) return {};
   static constexpr char k_alphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   std::string nonce;

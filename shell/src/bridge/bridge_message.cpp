@@ -1,9 +1,5 @@
 #include "bridge/bridge_message.hpp"
 
-#include <glib.h>
-
-#include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "bridge/base64.hpp"
@@ -14,25 +10,6 @@ namespace shell {
 namespace {
 
 constexpr std::string_view k_invalid = "invalid bridge request";
-
-// The code unit of a \uXXXX escape at `at`, or -1.
-long escape_unit(std::string_view text, std::size_t at) {
-  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
-  long unit = 0;
-  for (std::size_t i = at + 2; i < at + 6; ++i) {
-    const int v = g_ascii_xdigit_value(text[i]);
-    if (v < 0) return -1;
-    unit = unit * 16 + v;
-  }
-  return unit;
-}
-
-bool is_high(long unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool is_low(long unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 // The direct reader first; what it leaves goes to the general parser, which
 // refuses the unpaired surrogates page strings may hold unless rewritten.
@@ -49,37 +26,6 @@ Result<Json> parse_json(std::string_view text) {
 }
 
 }  // namespace
-
-std::string without_lone_surrogates(std::string_view json) {
-  std::string out;
-  bool copied = false;
-  std::size_t at = json.find('\\');
-  while (at != std::string_view::npos && at + 1 < json.size()) {
-    std::size_t next = at + 2;  // any two-character escape, \\ included
-    const long unit = escape_unit(json, at);
-    if (unit >= 0) {
-      next = at + 6;
-      bool lone = is_low(unit);
-      if (is_high(unit)) {
-        if (is_low(escape_unit(json, at + 6))) {
-          next = at + 12;
-        } else {
-          lone = true;
-        }
-      }
-      if (lone) {
-        if (!copied) {
-          out.assign(json);
-          copied = true;
-        }
-        out.replace(at, 6, "\\ufffd");
-      }
-    }
-    at = json.find('\\', next);
-  }
-  if (!copied) out.assign(json);
-  return out;
-}
 
 Result<BridgeMessage> parse_bridge_message(std::string_view text) {
   const std::size_t split = text.find('\n');

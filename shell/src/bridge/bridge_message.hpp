@@ -23,8 +23,4 @@ struct BridgeMessage {
 // Unpaired surrogate escapes (valid in page strings) are read as U+FFFD.
 Result<BridgeMessage> parse_bridge_message(std::string_view text);
 
-// `json` with every \uXXXX escape of an unpaired surrogate written as \ufffd
-// (the same length); the text unchanged when there is none.
-std::string without_lone_surrogates(std::string_view json);
-
 }  // namespace shell

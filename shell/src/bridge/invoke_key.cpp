@@ -1,10 +1,6 @@
 #include "shell/invoke_key.hpp"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstring>
-#include <system_error>
 
 #include "bridge/invoke_key_source.hpp"
 
@@ -37,23 +33,10 @@ namespace detail {
 
 Result<std::string> make_invoke_key(RandomSource source) {
   std::uint8_t bytes[k_key_bytes];
-  ssize_t got;
-  do {
-    got = source(bytes, sizeof bytes, 0);
-  } while (got < 0 && errno == EINTR);
-  const int error = errno;
-  std::string key = got == static_cast<ssize_t>(sizeof bytes) ? z85_encode(bytes) : std::string();
+  const Result<> drawn = random_bytes(bytes, source);
+  std::string key = drawn ? z85_encode(bytes) : std::string();
   explicit_bzero(bytes, sizeof bytes);
-  if (got < 0) {
-    return fail("entropy source failed: " +
-                std::error_code(error, std::generic_category()).message());
-  }
-  if (static_cast<std::size_t>(got) != sizeof bytes) {
-    // Requests this small are never cut short once the pool is ready, so a
-    // short read means the source is not what it claims to be.
-    return fail("entropy source returned " + std::to_string(got) + " of " +
-                std::to_string(sizeof bytes) + " bytes");
-  }
+  if (!drawn) return std::unexpected(drawn.error());
   return key;
 }
 

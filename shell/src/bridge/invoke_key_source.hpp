@@ -1,17 +1,13 @@
 #pragma once
-// The invoke key's entropy source, replaceable so that tests can make it fail,
-// come up short or be interrupted.
-#include <sys/types.h>
+// The invoke key drawn from a given entropy source (random_bytes.hpp), so that
+// tests can make the source fail, come up short or be interrupted.
 
-#include <cstddef>
 #include <string>
 
+#include "bridge/random_bytes.hpp"
 #include "shell/error.hpp"
 
 namespace shell::detail {
-
-// Same contract as getrandom(2).
-using RandomSource = ssize_t (*)(void* buffer, std::size_t length, unsigned int flags);
 
 Result<std::string> make_invoke_key(RandomSource source);
 

@@ -29,6 +29,25 @@ std::size_t literal_run(std::string_view s, std::size_t at, bool& ill_formed) {
   return end;
 }
 
+// The code unit of a \uXXXX escape at `at`, or -1.
+long escape_unit(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  long unit = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    const int v = g_ascii_xdigit_value(text[i]);
+    if (v < 0) return -1;
+    unit = unit * 16 + v;
+  }
+  return unit;
+}
+
+bool is_high(long unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_low(long unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
 void append_utf8(std::string& out, gunichar cp) {
   char bytes[6];
   out.append(bytes, g_unichar_to_utf8(cp, bytes));
@@ -176,20 +195,16 @@ class Reader {
     return !out.is_discarded();
   }
 
-  long hex4() {
-    if (at_ + 4 > s_.size()) return -1;
-    long unit = 0;
-    for (std::size_t i = at_; i < at_ + 4; ++i) {
-      const int v = g_ascii_xdigit_value(s_[i]);
-      if (v < 0) return -1;
-      unit = unit * 16 + v;
-    }
-    at_ += 4;
-    return unit;
-  }
-
+  // At the backslash.
   bool escape(std::string& out) {
-    if (!more()) return false;
+    if (s_.substr(at_, 2) == "\\u") {
+      const UnicodeEscape e = unicode_escape(s_, at_);
+      if (!e.length) return false;
+      append_utf8(out, e.code_point);
+      at_ += e.length;
+      return true;
+    }
+    if (++at_ == s_.size()) return false;
     const char c = s_[at_++];
     switch (c) {
       case '"':
@@ -216,26 +231,9 @@ class Reader {
       case 't':
         out.push_back('\t');
         return true;
-      case 'u':
-        break;
       default:
         return false;
     }
-    const long unit = hex4();
-    if (unit < 0) return false;
-    if (unit >= 0xD800 && unit <= 0xDBFF && s_.substr(at_, 2) == "\\u") {
-      const std::size_t back = at_;
-      at_ += 2;
-      const long low = hex4();
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        append_utf8(
-            out, 0x10000 + ((std::uint32_t(unit) - 0xD800) << 10) + (std::uint32_t(low) - 0xDC00));
-        return true;
-      }
-      at_ = back;  // the next escape is read on its own
-    }
-    append_utf8(out, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : std::uint32_t(unit));
-    return true;
   }
 
   bool string(std::string& out) {
@@ -251,13 +249,47 @@ class Reader {
         return true;
       }
       if (peek() != '\\') return false;  // a control character
-      ++at_;
       if (!escape(out)) return false;
     }
   }
 };
 
 }  // namespace
+
+UnicodeEscape unicode_escape(std::string_view text, std::size_t at) {
+  const long unit = escape_unit(text, at);
+  if (unit < 0) return {};
+  if (is_high(unit)) {
+    const long low = escape_unit(text, at + 6);
+    if (is_low(low)) {
+      return {0x10000 + ((std::uint32_t(unit) - 0xD800) << 10) + (std::uint32_t(low) - 0xDC00), 12,
+              false};
+    }
+  }
+  // The next escape, if any, is read on its own.
+  if (is_high(unit) || is_low(unit)) return {0xFFFD, 6, true};
+  return {std::uint32_t(unit), 6, false};
+}
+
+std::string without_lone_surrogates(std::string_view json) {
+  std::string out;
+  bool copied = false;
+  std::size_t at = json.find('\\');
+  while (at != std::string_view::npos && at + 1 < json.size()) {
+    const UnicodeEscape e = unicode_escape(json, at);
+    if (e.lone) {
+      if (!copied) {
+        out.assign(json);
+        copied = true;
+      }
+      out.replace(at, 6, "\\ufffd");
+    }
+    // Any other escape is two characters, \\ included.
+    at = json.find('\\', at + (e.length ? e.length : 2));
+  }
+  if (!copied) out.assign(json);
+  return out;
+}
 
 std::optional<Json> read_json(std::string_view text) {
   return Reader(text).document();

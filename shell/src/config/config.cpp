@@ -66,7 +66,7 @@ Json value_json(const WindowEffects& e) {
 
 Json to_json(const WindowSpec& w) {
   Json j = Json::object();
-#define SHELL_FIELD_JSON(key, member) j[key] = value_json(w.member);
+#define SHELL_FIELD_JSON(key, member, on_linux) j[key] = value_json(w.member);
   SHELL_WINDOW_FIELDS(SHELL_FIELD_JSON)
 #undef SHELL_FIELD_JSON
   return j;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app_state.hpp"
-#include "bench_marks.hpp"
+#include "bench_watch.hpp"
 #include "bridge/page_scripts.hpp"
 #include "child_processes.hpp"
 #include "downloads.hpp"

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "a11y_listeners.hpp"
-#include "bench_marks.hpp"
-#include "bridge.hpp"
+#include "bench_watch.hpp"
 #include "bridge/page_scripts.hpp"
-#include "client_decorations.hpp"
 #include "context_menu.hpp"
 #include "frame_extents.hpp"
 #include "gobject.hpp"
@@ -22,69 +21,38 @@
 #include "scheme.hpp"
 #include "shell/bench_mark.hpp"
 #include "web_process.hpp"
+#include "web_settings.hpp"
 #include "window_icon.hpp"
 #include "window_keys.hpp"
 
 namespace shell::gtk {
 namespace {
 
-// X11 cannot describe a larger window; it stands in for "no maximum".
-constexpr int k_unbounded = 32767;
-
 int logical(double value) {
   return static_cast<int>(std::lround(value));
 }
 
-// Physical to logical for sizes: never 0, never more than asked.
-int logical_size(std::uint32_t physical, int scale) {
-  return static_cast<int>(
-      std::clamp<std::uint32_t>(physical / static_cast<std::uint32_t>(scale), 1,
-                                k_unbounded / static_cast<std::uint32_t>(scale)));
+// GTK asks the window manager to drop only the close function (when the
+// window is not deletable), in its own realize handler; this runs after it
+// and asks for the whole set. Listed as those offered, not as GDK_FUNC_ALL
+// less those taken away, the form more window managers read. Not every one
+// reads the functions at all: openbox keeps its buttons whatever is asked.
+struct Functions {
+  bool resizable, maximizable, minimizable, closable;
+};
+
+void set_functions_cb(GtkWidget* window, gpointer data) {
+  const auto* f = static_cast<const Functions*>(data);
+  int on = GDK_FUNC_MOVE;
+  if (f->resizable) on |= GDK_FUNC_RESIZE;
+  if (f->maximizable) on |= GDK_FUNC_MAXIMIZE;
+  if (f->minimizable) on |= GDK_FUNC_MINIMIZE;
+  if (f->closable) on |= GDK_FUNC_CLOSE;
+  gdk_window_set_functions(gtk_widget_get_window(window), static_cast<GdkWMFunction>(on));
 }
 
-// The largest window of any use, in logical pixels: as large as all monitors
-// together, or 8192 px a side where that is more (a window may outgrow a small
-// screen). GDK ends the process for one wider or taller than X can describe
-// (32767 px), and a web view near that needs gigabytes to draw and more than
-// a GL framebuffer holds.
-std::pair<int, int> largest_size(GdkDisplay* display, int scale) {
-  constexpr int k_any_screen = 8192;
-  GdkRectangle all{0, 0, 0, 0};
-  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-    GdkRectangle one;
-    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &one);
-    if (i == 0) {
-      all = one;
-    } else {
-      gdk_rectangle_union(&all, &one, &all);
-    }
-  }
-  const auto side = [&](int monitors) {
-    return std::min(std::max(monitors, k_any_screen / scale), k_unbounded / scale);
-  };
-  return {side(all.width), side(all.height)};
-}
-
-// Floor, so negative coordinates round the same way as positive ones.
-int logical_coordinate(std::int32_t physical, int scale) {
-  return static_cast<int>(std::floor(static_cast<double>(physical) / scale));
-}
-
-std::uint32_t physical_size(int logical, int scale) {
-  return static_cast<std::uint32_t>(std::max(logical, 0)) * static_cast<std::uint32_t>(scale);
-}
-
-Monitor to_monitor(GdkMonitor* monitor) {
-  GdkRectangle area;
-  gdk_monitor_get_workarea(monitor, &area);
-  const int scale = std::max(gdk_monitor_get_scale_factor(monitor), 1);
-  const char* model = gdk_monitor_get_model(monitor);
-  Monitor out;
-  out.name = model ? model : "";
-  out.work_position = {area.x * scale, area.y * scale};
-  out.work_size = {physical_size(area.width, scale), physical_size(area.height, scale)};
-  out.scale_factor = scale;
-  return out;
+void free_functions(gpointer data, GClosure*) {
+  delete static_cast<Functions*>(data);
 }
 
 // App pages come from the application scheme, or from the dev server when
@@ -97,17 +65,6 @@ std::string page_address(const WebviewUrl& url, const std::string& dev_origin) {
   // The entry page is the root, so the page's router starts at "/".
   if (path.empty() || path == "index.html") return base;
   return base + std::string(path);
-}
-
-GPtr<WebKitSettings> web_settings(const WindowSpec& spec, const App::State& state) {
-  GPtr<WebKitSettings> settings = adopt(webkit_settings_new());
-  webkit_settings_set_enable_javascript(settings.get(), !spec.javascript_disabled);
-  if (spec.user_agent) webkit_settings_set_user_agent(settings.get(), spec.user_agent->c_str());
-  if (spec.devtools) webkit_settings_set_enable_developer_extras(settings.get(), *spec.devtools);
-  apply_rendering(state.rendering, settings.get());
-  // The page inspector (right click, Inspect Element) while developing.
-  if (!state.dev_origin.empty()) webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
-  return settings;
 }
 
 }  // namespace
@@ -147,11 +104,12 @@ Result<> WebViewWindow::build(const WindowSpec& spec) {
   GPtr<GdkPixbuf> pixbuf = adopt(*icon);
   if (auto bridge = create_content(); !bridge) return bridge;
   create_view(spec);
-  guard_view();
+  guard_view(spec);
   load_page(spec);
   create_window(spec);
   declare_size_limits(spec);
   set_behaviour(spec);
+  set_look(spec);
   set_initial_state(spec, *parent);
   set_icons(GTK_WINDOW(window_), pixbuf.get(), state_->context.window_icon_sizes);
   embed_view();
@@ -167,20 +125,6 @@ Result<GtkWindow*> WebViewWindow::find_parent(const WindowSpec& spec) const {
     return fail("the parent window " + *spec.parent + " of window " + label_ + " does not exist");
   }
   return found->gtk_window();
-}
-
-Result<> WebViewWindow::create_content() {
-  content_ = webkit_user_content_manager_new();
-  add_page_scripts(content_, *state_);
-  const std::string signal =
-      std::string("script-message-with-reply-received::") + std::string(k_message_handler);
-  message_handler_ = g_signal_connect(content_, signal.c_str(), G_CALLBACK(message_cb), this);
-  // In the bridge's own world only: page code cannot even see the handler.
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(
-          content_, std::string(k_message_handler).c_str(), std::string(k_bridge_world).c_str())) {
-    return fail("window " + label_ + ": the command bridge could not be registered");
-  }
-  return {};
 }
 
 void WebViewWindow::create_view(const WindowSpec& spec) {
@@ -218,14 +162,13 @@ void WebViewWindow::create_window(const WindowSpec& spec) {
 
 void WebViewWindow::declare_size_limits(const WindowSpec& spec) {
   if (spec.min_width || spec.min_height) {
-    hints_.min_width = std::max(logical(spec.min_width.value_or(0)), 0);
-    hints_.min_height = std::max(logical(spec.min_height.value_or(0)), 0);
-    hint_mask_ |= GDK_HINT_MIN_SIZE;
+    declared_min_ = HintSize{std::max(logical(spec.min_width.value_or(0)), 0),
+                             std::max(logical(spec.min_height.value_or(0)), 0)};
   }
   if (spec.max_width || spec.max_height) {
-    hints_.max_width = spec.max_width ? std::max(logical(*spec.max_width), 1) : k_unbounded;
-    hints_.max_height = spec.max_height ? std::max(logical(*spec.max_height), 1) : k_unbounded;
-    hint_mask_ |= GDK_HINT_MAX_SIZE;
+    declared_max_ =
+        HintSize{spec.max_width ? std::max(logical(*spec.max_width), 1) : k_unbounded_side,
+                 spec.max_height ? std::max(logical(*spec.max_height), 1) : k_unbounded_side};
   }
   apply_hints();
 }
@@ -245,6 +188,38 @@ void WebViewWindow::set_behaviour(const WindowSpec& spec) {
   gtk_window_set_accept_focus(win, spec.focusable);
   gtk_window_set_focus_on_map(win, spec.focus);
   takes_focus_ = spec.focus && spec.focusable;
+  if (!spec.maximizable || !spec.minimizable) {
+    g_signal_connect_data(
+        window_, "realize", G_CALLBACK(set_functions_cb),
+        new Functions{spec.resizable, spec.maximizable, spec.minimizable, spec.closable},
+        free_functions, G_CONNECT_AFTER);
+  }
+  if (spec.zoom_hotkeys_enabled) add_zoom_keys(win, view_);
+}
+
+// How the window looks: see-through, and light or dark.
+void WebViewWindow::set_look(const WindowSpec& spec) {
+  if (spec.transparent) {
+    // Needs a visual with alpha, chosen before the window is realized. A
+    // screen without one keeps the window opaque, with one line saying so.
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
+      gtk_widget_set_visual(window_, rgba);
+      gtk_widget_set_app_paintable(window_, TRUE);
+      if (!spec.background_color) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view_, &clear);
+      }
+    } else {
+      std::fprintf(stderr, "[window] %s: the screen has no visual with alpha; it stays opaque\n",
+                   label_.c_str());
+    }
+  }
+  // GTK 3 has one such preference for the whole application, and WebKit
+  // answers the page's prefers-color-scheme from it.
+  if (spec.theme) {
+    g_object_set(gtk_widget_get_settings(window_), "gtk-application-prefer-dark-theme",
+                 static_cast<gboolean>(*spec.theme == Theme::dark), nullptr);
+  }
 }
 
 void WebViewWindow::set_initial_state(const WindowSpec& spec, GtkWindow* parent) {
@@ -256,8 +231,17 @@ void WebViewWindow::set_initial_state(const WindowSpec& spec, GtkWindow* parent)
 }
 
 // Before the first load: what the page may not do holds from its first request.
-void WebViewWindow::guard_view() {
+void WebViewWindow::guard_view(const WindowSpec& spec) {
   keep_on_app_pages(view_, state_->dev_origin);
+  // Without the shell's handling, what is dropped goes to WebKit: the page's
+  // own drop handlers get files and addresses, and the navigation policy
+  // still keeps the window on the app's pages.
+  if (!spec.drag_drop_enabled) {
+    g_signal_handlers_disconnect_matched(
+        view_, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+        g_signal_lookup("drag-drop", GTK_TYPE_WIDGET), 0, nullptr, nullptr,
+        const_cast<char*>(k_navigation_handlers));
+  }
   trim_context_menu(view_, state_->dev_origin.empty() ? Inspector::hidden : Inspector::offered);
   print_only_on_gesture(view_);
 }
@@ -313,159 +297,6 @@ Result<GdkWindow*> WebViewWindow::gdk_window() const {
   GdkWindow* gw = gtk_widget_get_window(window_);
   if (!gw) return fail("window " + label_ + " has no native window");
   return gw;
-}
-
-int WebViewWindow::scale() const {
-  return std::max(gtk_widget_get_scale_factor(window_), 1);
-}
-
-void WebViewWindow::apply_hints() {
-  GdkGeometry hints = hints_;
-  if (hint_mask_ & GDK_HINT_MIN_SIZE) {
-    const int s = scale();
-    // Asked for in physical pixels, so it is kept in them when the scale changes.
-    if (min_size_) {
-      hints.min_width = logical_size(min_size_->width, s);
-      hints.min_height = logical_size(min_size_->height, s);
-    }
-    // Never more than the monitor's work area: a scale change or a smaller
-    // monitor must not push the window, maximized or not, past the screen.
-    if (GdkWindow* gw = gtk_widget_get_window(window_)) {
-      if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gw), gw)) {
-        GdkRectangle area;
-        gdk_monitor_get_workarea(monitor, &area);
-        hints.min_width = std::min(hints.min_width, std::max(area.width, 1));
-        hints.min_height = std::min(hints.min_height, std::max(area.height, 1));
-      }
-    }
-  }
-  // No size, minimum or maximum goes past the largest window of any use,
-  // whoever asks (automation too).
-  const auto [most_width, most_height] = largest_size(gtk_widget_get_display(window_), scale());
-  if (!(hint_mask_ & GDK_HINT_MAX_SIZE)) {
-    hints.max_width = most_width;
-    hints.max_height = most_height;
-  }
-  hints.max_width = std::min(hints.max_width, most_width);
-  hints.max_height = std::min(hints.max_height, most_height);
-  hints.min_width = std::min(hints.min_width, most_width);
-  hints.min_height = std::min(hints.min_height, most_height);
-  const int mask = hint_mask_ | GDK_HINT_MAX_SIZE;
-  const auto same = [](const GdkGeometry& a, const GdkGeometry& b) {
-    return a.min_width == b.min_width && a.min_height == b.min_height &&
-           a.max_width == b.max_width && a.max_height == b.max_height;
-  };
-  if (applied_mask_ == mask && same(applied_hints_, hints)) return;
-  applied_hints_ = hints;
-  applied_mask_ = mask;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints,
-                                static_cast<GdkWindowHints>(mask));
-}
-
-Result<bool> WebViewWindow::is_maximized() const {
-  auto gw = gdk_window();
-  if (!gw) return std::unexpected(gw.error());
-  return (gdk_window_get_state(*gw) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
-}
-
-Result<bool> WebViewWindow::is_fullscreen() const {
-  auto gw = gdk_window();
-  if (!gw) return std::unexpected(gw.error());
-  return (gdk_window_get_state(*gw) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-}
-
-Result<std::optional<Monitor>> WebViewWindow::current_monitor() const {
-  auto gw = gdk_window();
-  if (!gw) return std::unexpected(gw.error());
-  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(*gw), *gw);
-  if (!monitor) return std::optional<Monitor>();
-  return std::optional<Monitor>(to_monitor(monitor));
-}
-
-Result<std::optional<Monitor>> WebViewWindow::primary_monitor() const {
-  if (auto open = require_open(); !open) return std::unexpected(open.error());
-  GdkDisplay* display = gtk_widget_get_display(window_);
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  // X servers without a primary output (Xvfb among them) still have a first one.
-  if (!monitor && gdk_display_get_n_monitors(display) > 0)
-    monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return std::optional<Monitor>();
-  return std::optional<Monitor>(to_monitor(monitor));
-}
-
-Result<PhysicalSize> WebViewWindow::inner_size() const {
-  if (auto open = require_open(); !open) return std::unexpected(open.error());
-  int width = 0, height = 0;
-  // Before mapping this is the size GTK will ask for, pending resizes included.
-  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-  const int s = scale();
-  return PhysicalSize{physical_size(width, s), physical_size(height, s)};
-}
-
-Result<PhysicalSize> WebViewWindow::outer_size() const {
-  auto inner = inner_size();
-  if (!inner) return inner;
-  auto frame = window_manager_frame();
-  if (!frame) return std::unexpected(frame.error());
-  // A title bar GTK draws itself comes on top of whatever the window manager adds.
-  const std::uint32_t title_bar =
-      physical_size(client_title_bar_height(GTK_WINDOW(window_)), scale());
-  return PhysicalSize{inner->width + frame->width, inner->height + frame->height + title_bar};
-}
-
-Result<PhysicalSize> WebViewWindow::window_manager_frame() const {
-  auto gw = gdk_window();
-  if (!gw) return std::unexpected(gw.error());
-  if (!gtk_widget_get_mapped(window_)) {
-    // Without a window manager that offers an estimate there is no frame yet.
-    return estimated_frame(*gw);
-  }
-  // Frame and client geometry both come from the X server at this moment, so
-  // their difference is the decoration alone even while a resize is in flight.
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(*gw, &frame);
-  int x = 0, y = 0, width = 0, height = 0;
-  gdk_window_get_geometry(*gw, &x, &y, &width, &height);
-  const int s = scale();
-  return PhysicalSize{physical_size(frame.width - width, s),
-                      physical_size(frame.height - height, s)};
-}
-
-Result<PhysicalPosition> WebViewWindow::outer_position() const {
-  auto gw = gdk_window();
-  if (!gw) return std::unexpected(gw.error());
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(*gw, &frame);
-  const int s = scale();
-  return PhysicalPosition{frame.x * s, frame.y * s};
-}
-
-Result<> WebViewWindow::set_min_size(PhysicalSize inner) {
-  if (auto open = require_open(); !open) return open;
-  min_size_ = inner;
-  hint_mask_ |= GDK_HINT_MIN_SIZE;
-  apply_hints();
-  return {};
-}
-
-Result<> WebViewWindow::set_size(PhysicalSize inner) {
-  if (auto open = require_open(); !open) return open;
-  const int s = scale();
-  gtk_window_resize(GTK_WINDOW(window_), logical_size(inner.width, s),
-                    logical_size(inner.height, s));
-  return {};
-}
-
-Result<> WebViewWindow::set_position(PhysicalPosition outer) {
-  if (auto open = require_open(); !open) return open;
-  // A Wayland compositor places its windows and ignores any position asked for.
-  if (!places_own_windows(gtk_widget_get_display(window_))) return {};
-  const int s = scale();
-  // With north-west gravity the window manager puts the frame's corner there.
-  gtk_window_set_gravity(GTK_WINDOW(window_), GDK_GRAVITY_NORTH_WEST);
-  gtk_window_move(GTK_WINDOW(window_), logical_coordinate(outer.x, s),
-                  logical_coordinate(outer.y, s));
-  return {};
 }
 
 Result<> WebViewWindow::show() {
@@ -546,13 +377,6 @@ gboolean WebViewWindow::delete_cb(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean WebViewWindow::focus_cb(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<WebViewWindow*>(self)->emit(WindowEvent{WindowEventKind::focused, {}, {}, 1.0});
   return FALSE;
-}
-
-gboolean WebViewWindow::message_cb(WebKitUserContentManager*, JSCValue* value,
-                                   WebKitScriptMessageReply* reply, gpointer self) {
-  auto* window = static_cast<WebViewWindow*>(self);
-  if (!window->state_ || !window->view_) return FALSE;
-  return handle_script_message(*window->state_, window->label_, window->view_, value, reply);
 }
 
 #ifdef QUORVA_AUTOMATION

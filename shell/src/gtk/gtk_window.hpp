@@ -1,6 +1,8 @@
 #pragma once
 // A declared window: a GtkWindow holding one WebKitWebView. Geometry crosses
 // this interface in physical pixels; GTK works in logical ones (× scale).
+// gtk_window.cpp builds the window and carries its events; its geometry is in
+// window_geometry.cpp and its end of the command bridge in window_bridge.cpp.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -11,6 +13,7 @@
 
 #include "app_state.hpp"
 #include "shell/window.hpp"
+#include "window/size_hints.hpp"
 
 namespace shell::gtk {
 
@@ -48,8 +51,9 @@ class WebViewWindow final : public Window, public std::enable_shared_from_this<W
   void create_window(const WindowSpec& spec);
   void declare_size_limits(const WindowSpec& spec);
   void set_behaviour(const WindowSpec& spec);
+  void set_look(const WindowSpec& spec);
   void set_initial_state(const WindowSpec& spec, GtkWindow* parent);
-  void guard_view();
+  void guard_view(const WindowSpec& spec);
   void load_page(const WindowSpec& spec);
   void embed_view();
   void connect_signals();
@@ -57,7 +61,8 @@ class WebViewWindow final : public Window, public std::enable_shared_from_this<W
   Result<GdkWindow*> gdk_window() const;
   Result<> require_open() const;
   int scale() const;
-  // Hands GTK the hints in logical pixels at the current scale and monitor, if they changed.
+  // Hands GTK the size limits (size_hints()) at the current scale and monitor,
+  // if they changed.
   void apply_hints();
   void emit(const WindowEvent& event);
   void on_configure();
@@ -83,12 +88,11 @@ class WebViewWindow final : public Window, public std::enable_shared_from_this<W
   WebKitUserContentManager* content_ = nullptr;  // a reference of ours
   gulong message_handler_ = 0;
   gulong destroy_handler_ = 0;
-  bool takes_focus_ = true;  // when shown
-  GdkGeometry hints_{};      // logical, as declared
-  int hint_mask_ = 0;
+  bool takes_focus_ = true;               // when shown
+  std::optional<HintSize> declared_min_;  // logical, as declared
+  std::optional<HintSize> declared_max_;
   std::optional<PhysicalSize> min_size_;  // as last set, in place of the declared one
-  GdkGeometry applied_hints_{};
-  int applied_mask_ = -1;
+  std::optional<SizeLimits> applied_hints_;
   std::vector<WindowEventHandler> handlers_;
   std::optional<PhysicalPosition> last_position_;
   std::optional<PhysicalSize> last_size_;

@@ -168,5 +168,48 @@ TEST_F(DropTest, TextDroppedOntoAFieldIsInsertedAndElsewhereChangesNothing) {
   }
 }
 
+// Without the shell's handling (dragDropEnabled off) a dropped address goes to
+// WebKit, so the page's own drop handler gets it; with it, the page never does.
+TEST_F(DropTest, WithoutTheShellsHandlingThePagesOwnDropHandlerGetsTheAddress) {
+  shell::WindowSpec handled = window_spec("handled", true);
+  handled.x = 200;
+  handled.y = 0;
+  handled.width = 400;
+  shell::WindowSpec own = handled;
+  own.label = "own";
+  own.x = 700;
+  own.drag_drop_enabled = false;
+  start(context({handled, own}));
+  wait_loaded(view("handled"));
+  wait_loaded(view("own"));
+  const char* listen =
+      "window.dropped = [];"
+      "document.addEventListener('dragover', (e) => e.preventDefault());"
+      "document.addEventListener('drop', (e) => {"
+      "  e.preventDefault(); window.dropped.push(e.dataTransfer.getData('text/uri-list').trim()); "
+      "});"
+      "return true;";
+  run_js(view("handled"), listen);
+  run_js(view("own"), listen);
+  Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  const guint drag_drop = g_signal_lookup("drag-drop", GTK_TYPE_WIDGET);
+  const gulong hook = g_signal_add_emission_hook(drag_drop, 0, count_drop, nullptr, nullptr);
+  const std::string uri = "https://example.com/dropped";
+  for (const auto& [label, to_x] : {std::pair{"handled", 400}, std::pair{"own", 900}}) {
+    SCOPED_TRACE(label);
+    DragSource source(uri);
+    settle(200);
+    const guint before = drops;
+    drag(x, 50, 50, to_x, 300);
+    spin_until([&] { return drops > before; });
+    settle(500);
+  }
+  g_signal_remove_emission_hook(drag_drop, hook);
+  EXPECT_EQ(run_js(view("handled"), "return [window.dropped, location.href];"),
+            Json({Json::array(), "quorva://localhost/"}));
+  EXPECT_EQ(run_js(view("own"), "return [window.dropped, location.href];"),
+            Json({Json::array({uri}), "quorva://localhost/"}));
+}
+
 }  // namespace
 }  // namespace gtktest

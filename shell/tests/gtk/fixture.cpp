@@ -206,4 +206,16 @@ void AppTest::start(shell::Context ctx, std::vector<shell::Plugin> plugins) {
   ASSERT_TRUE(started) << started.error().message;
 }
 
+std::unique_ptr<XSettings> AppTest::start_with_xsettings() {
+  if (gdk_display_get_default()) return nullptr;
+  auto xsettings = std::make_unique<XSettings>(1);
+  if (!xsettings->running()) {
+    ADD_FAILURE() << "the XSETTINGS daemon did not start";
+    return nullptr;
+  }
+  start(context({window_spec("main", true)}));
+  spin_until(settings_manager_present);
+  return xsettings;
+}
+
 }  // namespace gtktest

@@ -15,6 +15,7 @@
 #include "gtk_window.hpp"
 #include "shell/app.hpp"
 #include "shell/context.hpp"
+#include "x_screen.hpp"
 
 namespace gtktest {
 
@@ -104,6 +105,11 @@ class AppTest : public ::testing::Test {
     return state().find(label);
   }
   WebKitWebView* view(const std::string& label = "main") { return window(label)->web_view(); }
+  // Starts the main window, shown, on an XSETTINGS daemon of the test's own at
+  // scale 1, and waits until GDK reads it, so that the test can change the
+  // scale under the window. Null when GDK's display is open already: it reads
+  // the settings when it opens, so only a process's first test can.
+  std::unique_ptr<XSettings> start_with_xsettings();
 
   AssetTable table{site_files()};
   Handler handler;

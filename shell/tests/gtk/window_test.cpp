@@ -236,17 +236,13 @@ TEST_F(WindowTest, TheWindowCarriesTheApplicationsIdAndEveryIconSize) {
 }
 
 TEST_F(WindowTest, AScaleChangeOfTheScreenReachesTheHandlers) {
-  if (gdk_display_get_default())
-    GTEST_SKIP() << "the scale must come from XSETTINGS from the start";
-  XSettings xsettings(1);
-  ASSERT_TRUE(xsettings.running());
-  start(context({window_spec("main", true)}));
-  spin_until(settings_manager_present);
+  const auto xsettings = start_with_xsettings();
+  if (!xsettings) GTEST_SKIP() << "the scale must come from XSETTINGS from the start";
   auto w = window();
   Events events;
   subscribe(events);
   spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(w->gtk_window())); });
-  xsettings.set_scale(2);
+  xsettings->set_scale(2);
   spin_until([&] { return events.has(WindowEventKind::scale_factor_changed); });
   const auto it =
       std::ranges::find(events.seen, WindowEventKind::scale_factor_changed, &WindowEvent::kind);

@@ -104,12 +104,8 @@ TEST_F(WmWindowTest, MaximizedAndFullscreenAreReadFromTheWindowState) {
 // changes; on a maximized window that the fit leaves alone, 900 x 560 logical
 // would become 1800 x 1120 physical and grow the window past the screen.
 TEST_F(WmWindowTest, AMaximizedWindowMetByAScaleChangeKeepsAMinimumThatFitsTheScreen) {
-  if (gdk_display_get_default())
-    GTEST_SKIP() << "the scale must come from XSETTINGS from the start";
-  XSettings xsettings(1);
-  ASSERT_TRUE(xsettings.running());
-  start(context({window_spec("main", true)}));
-  spin_until(settings_manager_present);
+  const auto xsettings = start_with_xsettings();
+  if (!xsettings) GTEST_SKIP() << "the scale must come from XSETTINGS from the start";
   auto w = window();
   spin_until([&] { return mapped(); });
   ASSERT_TRUE(w->set_min_size({900, 560}));
@@ -117,7 +113,7 @@ TEST_F(WmWindowTest, AMaximizedWindowMetByAScaleChangeKeepsAMinimumThatFitsTheSc
   spin_until([&] { return w->is_maximized().value_or(false); });
   subscribe();
 
-  xsettings.set_scale(2);
+  xsettings->set_scale(2);
   spin_until([&] {
     return std::ranges::any_of(events, [](const WindowEvent& e) {
       return e.kind == WindowEventKind::scale_factor_changed;

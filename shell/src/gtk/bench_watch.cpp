@@ -1,4 +1,4 @@
-#include "bench_marks.hpp"
+#include "bench_watch.hpp"
 
 #ifdef QUORVA_BENCH_MARKS
 #include "shell/bench_mark.hpp"
