@@ -112,9 +112,12 @@ TEST(Manifest, Bundle) {
   EXPECT_EQ(b.android_min_sdk, 24u);
 }
 
-// No plugin takes settings (shell::plugins::no_settings says why).
-TEST(Manifest, NoPluginHasSettings) {
-  EXPECT_TRUE(context().config.plugins.empty());
+TEST(Manifest, OnlyTheShellPluginHasSettings) {
+  const auto& plugins = context().config.plugins;
+  ASSERT_EQ(plugins.size(), 1u);
+  EXPECT_EQ(plugins.at("shell"), Json::parse(R"({"open": true})"));
+  for (const char* other : {"fs", "dialog", "store"})
+    EXPECT_FALSE(plugins.contains(other)) << other;
 }
 
 TEST(Manifest, PackageMetadata) {

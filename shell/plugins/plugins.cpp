@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <regex>
 
 namespace shell::js {
 extern const std::string_view k_plugin_shell;
@@ -98,36 +99,61 @@ std::vector<Permission> fs_scopes() {
   return scopes;
 }
 
-// No plugin answers commands of its own and the permission table grants
-// none, so a setting could change nothing: each is refused at start-up
-// rather than read and ignored.
-std::function<Result<>(const Json&)> no_settings(std::string name) {
-  return [name = std::move(name)](const Json& settings) -> Result<> {
-    if (settings.is_null() || settings == Json::object()) return {};
-    return fail(name + " plugin: takes no settings, got " + settings.dump());
-  };
+// A mailto: or tel: address, or an http or https URL.
+constexpr const char* k_default_open_pattern = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+
+// Settings: none, or an object whose "open" is true (the default pattern),
+// false (no opening), or a regular expression of its own. The pattern would
+// scope the plugin's own open command; no page is granted that command, so it
+// is only checked here, where a bad value stops the start instead of lying
+// unread.
+Result<> initialize_shell(const Json& settings) {
+  if (settings.is_null()) return {};
+  if (!settings.is_object()) return fail("shell plugin: settings must be an object");
+  for (const auto& [key, value] : settings.items()) {
+    if (key != "open") return fail("shell plugin: unknown setting \"" + key + "\"");
+  }
+  auto open = settings.find("open");
+  if (open == settings.end() || (open->is_boolean() && !open->get<bool>())) return {};
+  std::string pattern;
+  if (open->is_boolean()) {
+    pattern = k_default_open_pattern;
+  } else if (open->is_string()) {
+    pattern = open->get<std::string>();
+  } else {
+    return fail("shell plugin: \"open\" must be true, false or a regular expression");
+  }
+  try {
+    std::regex compiled(pattern, std::regex::ECMAScript);
+  } catch (const std::regex_error& e) {
+    return fail("shell plugin: \"open\" is not a valid regular expression: " +
+                std::string(e.what()));
+  }
+  return {};
+}
+
+Result<> no_settings(const Json&) {
+  return {};
 }
 
 }  // namespace
 
 Plugin shell() {
-  return Plugin{"shell", js::k_plugin_shell, k_shell_commands, no_settings("shell"),
-                k_shell_default};
+  return Plugin{"shell", js::k_plugin_shell, k_shell_commands, initialize_shell, k_shell_default};
 }
 
 Plugin fs() {
-  return Plugin{"fs", {}, k_fs_commands, no_settings("fs"), k_fs_default, fs_scopes()};
+  return Plugin{"fs", {}, k_fs_commands, no_settings, k_fs_default, fs_scopes()};
 }
 
 Plugin dialog() {
-  return Plugin{"dialog", js::k_plugin_dialog, k_dialog_commands, no_settings("dialog"),
-                k_dialog_default};
+  return Plugin{"dialog", js::k_plugin_dialog, k_dialog_commands, no_settings, k_dialog_default};
 }
 
 // Stores would be written as JSON indented by two spaces; with no command
 // granted none is ever written.
 Plugin store() {
-  return Plugin{"store", {}, k_store_commands, no_settings("store"), k_store_default};
+  return Plugin{"store", {}, k_store_commands, no_settings, k_store_default};
 }
 
 }  // namespace shell::plugins

@@ -185,26 +185,30 @@ TEST(Plugins, IdentifiersAndPageScripts) {
   }
 }
 
-// A setting could change nothing, so each plugin refuses every one at start.
-TEST(Plugins, NoneTakesSettings) {
+TEST(Plugins, ShellSettingsAreValidated) {
+  const shell::Plugin plugin = shell::plugins::shell();
   struct Case {
     Json settings;
     bool ok;
   };
   const Case cases[] = {
-      {nullptr, true},           {Json::object(), true},
-      {{{"open", true}}, false}, {{{"open", "^https://example\\.com/"}}, false},
-      {"open", false},           {Json::array({true}), false},
+      {nullptr, true},
+      {Json::object(), true},
+      {{{"open", true}}, true},
+      {{{"open", false}}, true},
+      {{{"open", "^https://example\\.com/"}}, true},
+      {{{"open", "(unclosed"}}, false},
+      {{{"open", 1}}, false},
+      {{{"open", nullptr}}, false},
+      {{{"opne", true}}, false},
+      {"open", false},
+      {Json::array({true}), false},
   };
-  for (const shell::Plugin& plugin : {shell::plugins::shell(), shell::plugins::fs(),
-                                      shell::plugins::dialog(), shell::plugins::store()}) {
-    for (const Case& c : cases) {
-      auto result = plugin.initialize(c.settings);
-      EXPECT_EQ(result.has_value(), c.ok) << plugin.name << " " << c.settings.dump();
-      if (!result) {
-        EXPECT_EQ(result.error().message,
-                  plugin.name + " plugin: takes no settings, got " + c.settings.dump());
-      }
+  for (const Case& c : cases) {
+    auto result = plugin.initialize(c.settings);
+    EXPECT_EQ(result.has_value(), c.ok) << c.settings.dump();
+    if (!result) {
+      EXPECT_TRUE(result.error().message.starts_with("shell plugin: ")) << result.error().message;
     }
   }
 }

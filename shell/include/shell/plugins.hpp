@@ -5,7 +5,7 @@
 
 namespace shell::plugins {
 
-Plugin shell();   // "shell": `_blank` link interception; no settings
+Plugin shell();   // "shell": `_blank` link interception; settings {"open": true|regex}
 Plugin fs();      // "fs"
 Plugin dialog();  // "dialog": alert and confirm go through the bridge
 Plugin store();   // "store": stores are JSON documents indented by two spaces
