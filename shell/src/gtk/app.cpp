@@ -89,20 +89,13 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 }
 #endif
 
-#ifdef QUORVA_AUTOMATION
-constexpr bool k_automation = true;
-#else
-constexpr bool k_automation = false;
-#endif
-
 constexpr const char* k_no_display = "cannot open a display: GTK could not be initialised";
 
 // Answers --help, --version and what the app does not take, then exits; with
 // no arguments, or none it needs to answer, it returns and the app starts.
 void answer_process_command_line(const Context& context) {
-  auto answer =
-      gtk::answer_command_line(gtk::process_arguments(), context.package.package_name,
-                               context.config.version, context.package.description, k_automation);
+  auto answer = gtk::answer_command_line(gtk::process_arguments(), context.package.package_name,
+                                         context.config.version, context.package.description);
   if (!answer) return;
   std::fputs(answer->out.c_str(), stdout);
   std::fputs(answer->err.c_str(), stderr);

@@ -32,23 +32,16 @@ std::string one_line(std::string text) {
 std::optional<CommandLineAnswer> answer_command_line(const std::vector<std::string>& args,
                                                      const std::string& program,
                                                      const std::string& version,
-                                                     const std::string& summary, bool automation) {
+                                                     const std::string& summary) {
   if (args.size() <= 1) return std::nullopt;
   gboolean help = FALSE;
   gboolean show_version = FALSE;
-  gboolean automated = FALSE;
   // GOptionContext's own help entries would print and exit from inside the
   // parse; these two give the same options with the answer left to us.
   const GOptionEntry entries[] = {
       {"help", 'h', G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, &help, "Show help options", nullptr},
       {"version", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, &show_version,
        "Show the version and exit", nullptr},
-      {},
-  };
-  // WebKitWebDriver starts its browser with --automation; an automation
-  // build takes it, hidden, and it changes nothing.
-  const GOptionEntry automation_entries[] = {
-      {"automation", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_NONE, &automated, nullptr, nullptr},
       {},
   };
   OptionContext options{g_option_context_new(nullptr)};
@@ -60,7 +53,6 @@ std::optional<CommandLineAnswer> answer_command_line(const std::vector<std::stri
       "session, brings that window to the front instead. Takes no addresses\n"
       "or files.");
   g_option_context_add_main_entries(options.context, entries, nullptr);
-  if (automation) g_option_context_add_main_entries(options.context, automation_entries, nullptr);
 
   // A string vector of our own: the parse removes and frees what it takes.
   gchar** argv = g_new0(gchar*, args.size() + 1);

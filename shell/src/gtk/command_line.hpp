@@ -16,12 +16,11 @@ struct CommandLineAnswer {
 
 // What the arguments (argv[0] first) ask for: an answer to give before the
 // process exits, or nothing when the app should just start. `program` and
-// `version` make the --version line; `summary` heads the help. An
-// `automation` build also takes --automation, which WebKitWebDriver passes.
+// `version` make the --version line; `summary` heads the help.
 std::optional<CommandLineAnswer> answer_command_line(const std::vector<std::string>& args,
                                                      const std::string& program,
                                                      const std::string& version,
-                                                     const std::string& summary, bool automation);
+                                                     const std::string& summary);
 
 // This process's arguments, from /proc/self/cmdline (GLib reads its argv[0]
 // there too). Empty when they cannot be read.

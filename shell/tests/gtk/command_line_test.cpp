@@ -37,7 +37,6 @@ TEST(CommandLine, EachIsAnsweredOnceOrStartsTheApp) {
       {{"--bogus-option"}, 2, "", "app: Unknown option --bogus-option"},
       {{"-x"}, 2, "", "app: Unknown option -x"},
       {{"-hx"}, 2, "", "app: Unknown option -hx"},
-      {{"--automation"}, 2, "", "app: Unknown option --automation"},
       {{"https://example.com/"}, 2, "", address_refused},
       {{"--", "https://example.com/"}, 2, "", address_refused},
       {{"--version", "https://example.com/"}, 0, "app 1.2.3", ""},
@@ -51,7 +50,7 @@ TEST(CommandLine, EachIsAnsweredOnceOrStartsTheApp) {
     std::string shown;
     for (const auto& a : c.args) shown += " [" + a + "]";
     SCOPED_TRACE("args:" + shown);
-    const auto answer = answer_command_line(args, "app", "1.2.3", "App - Tools", false);
+    const auto answer = answer_command_line(args, "app", "1.2.3", "App - Tools");
     ASSERT_EQ(answer.has_value(), c.status.has_value());
     if (!answer) continue;
     EXPECT_EQ(answer->status, *c.status);
@@ -61,14 +60,11 @@ TEST(CommandLine, EachIsAnsweredOnceOrStartsTheApp) {
 }
 
 TEST(CommandLine, TheHelpNamesEveryOptionAndWhatTheAppDoes) {
-  const auto answer = answer_command_line({"app", "--help"}, "app", "1.2.3", "App - Tools", true);
+  const auto answer = answer_command_line({"app", "--help"}, "app", "1.2.3", "App - Tools");
   ASSERT_TRUE(answer);
   for (const char* part : {"-h, --help", "--version", "App - Tools", "Takes no addresses"}) {
     EXPECT_NE(answer->out.find(part), std::string::npos) << part << " in\n" << answer->out;
   }
-  // WebKitWebDriver's switch is taken by an automation build, but not offered.
-  EXPECT_EQ(answer->out.find("automation"), std::string::npos);
-  EXPECT_FALSE(answer_command_line({"app", "--automation"}, "app", "1", "s", true));
 }
 
 }  // namespace
