@@ -1,7 +1,7 @@
 # `make run` and `make test` install what is missing, configure, build, and then
-# open the app or run every test suite. `make package` builds the .deb, and
+# open the app or run every test suite. `make package` builds the .deb and the RPM, and
 # `make dev` runs the app against the front end's dev server.
-.PHONY: all deps build run package dev test lint asan tsan fuzz bench-build bench clean
+.PHONY: all deps build run package rpm dev test test-debian13 lint asan tsan fuzz bench-build bench clean
 
 # A Node.js that install-deps had to fetch (when the system one is too old).
 export PATH := $(CURDIR)/build/node/bin:$(PATH)
@@ -26,18 +26,22 @@ run: build
 NATIVE_ARCH := $(shell dpkg --print-architecture)
 ARCH ?= $(NATIVE_ARCH)
 
+# packaging/pack is cpack with the umask and the time fixed, so that every
+# build of one commit makes the same bytes (tests/package/check reproducible).
 ifneq ($(ARCH),$(NATIVE_ARCH))
 package:
 	@scripts/install-deps --package --$(ARCH)
 	cmake --preset $(ARCH)
 	cmake --build --preset $(ARCH)
-	cpack --preset $(ARCH)
+	packaging/pack --preset $(ARCH)
 else
-# The .deb, from the release build: build/release/quorva-desktop_<version>_<arch>.deb
+# The .deb and the RPM, from the release build:
+# build/release/quorva-desktop_<version>_<arch>.deb and quorva-desktop-<version>-<release>.<arch>.rpm
 package: build
 	@scripts/install-deps --package
-	cpack --preset release
+	packaging/pack --preset release
 endif
+rpm: package
 
 # Vite's dev server with hot reload, and the host's development build loading it.
 dev: deps
@@ -57,6 +61,15 @@ test: package
 	cmake --build --preset test
 	ctest --preset test -j $(JOBS)
 endif
+
+# The .deb installed into a clean Debian 13 root and started there; the
+# answers are read by the greet check's library from the test build.
+test-debian13: package
+	@scripts/install-deps --test --package --debian13
+	cmake --preset test
+	cmake --build --preset test --target quorva_answer_log
+	tests/package/debian13 build/release/quorva-desktop_*_$(NATIVE_ARCH).deb \
+	  build/test/tests/package/greet/libquorva_answer_log.so
 
 # The house style: clang-format, Prettier and ESLint (scripts/lint).
 lint:

@@ -86,6 +86,8 @@ void run() {
   for (shell::Plugin& plugin : app_plugins()) builder->plugin(std::move(plugin));
   builder->invoke_handler([](shell::CommandRequest& request) { return dispatch_command(request); });
   builder->setup([](shell::App& app) { return setup_main_window(app.get_window("main")); });
+  // The shell answers the process's command line; the host reads none of it.
+  builder->process_entry();
 
   shell::Context context = build_context_on_thread(build_context);
   shell::bench_mark("context");

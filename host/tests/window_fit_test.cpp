@@ -413,7 +413,10 @@ TEST(FitWindowToMonitor, AsksBothMonitorsAndPrefersTheCurrentOne) {
     EXPECT_EQ(w.calls_of("set_position"), c.position_calls);
   }
   FakeWindow none = laptop_window();
-  none.current = none.primary = std::nullopt;
+  // Each reset on its own: a chained assignment would copy one empty optional
+  // into the other, and GCC 14 then sees its unset string as read.
+  none.current.reset();
+  none.primary.reset();
   ASSERT_TRUE(fit_window_to_monitor(none));
   EXPECT_EQ(none.calls.size(), 4u);
   EXPECT_EQ(none.min_size, (shell::PhysicalSize{640, 400}));

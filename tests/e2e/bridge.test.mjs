@@ -106,7 +106,14 @@ test('get_system_info answers the build target, whatever the arguments', async (
   for (const args of [undefined, {}, { extra: 1, nested: { a: [1, 2] }, name: 'x' }]) {
     const info = await app.invoke('get_system_info', args);
     assert.deepEqual(info, want);
-    assert.deepEqual(Object.keys(info), ['os', 'arch', 'version']);
+    // The members' order as the page gets it: WebDriver's own serialisation
+    // of the object does not keep it (WebKitGTK 2.54's does not).
+    const keys = await app.script(
+      `return window.__QUORVA_BRIDGE__.invoke('get_system_info', arguments[0])
+         .then((value) => Object.keys(value));`,
+      args ?? {},
+    );
+    assert.deepEqual(keys, ['os', 'arch', 'version']);
   }
 });
 

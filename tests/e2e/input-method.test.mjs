@@ -333,8 +333,14 @@ for (const method of METHODS) {
         const preedit = region(shot, inside);
         pressKeys(...method.commit);
         shot = await redrawn(inside, preedit, 'the committed text did not replace the preedit');
+        // The candidates close. IBus 1.5.32 (Debian 13) leaves its page
+        // buttons behind in any GTK program, a plain GtkEntry too (ibus#2757):
+        // a strip under half the width that held the candidates.
         await until(
-          () => mappedWindows().every((w) => w.id !== popup.id),
+          () =>
+            mappedWindows().every(
+              (w) => w.id !== popup.id || (method.name === 'ibus' && w.width * 2 < popup.width),
+            ),
           'the candidate window stayed after the commit',
           5000,
         );

@@ -1,7 +1,7 @@
 #pragma once
 // Builder and application: the shell's entry for the host.
 //   auto builder = shell::Builder::create();       // makes the invoke key
-//   builder->plugin(...).invoke_handler(...).setup(...);
+//   builder->plugin(...).invoke_handler(...).setup(...).process_entry();
 //   auto app = std::move(*builder).build(context);  // plugins initialised
 //   app->run();                                      // never returns
 #include <functional>
@@ -28,6 +28,13 @@ class Builder {
   Builder& plugin(Plugin plugin);
   Builder& invoke_handler(CommandHandler handler);
   Builder& setup(SetupHook hook);
+  // The app is this process's own, not one that a test or benchmark builds
+  // among arguments of its own. build() then first answers the process's
+  // command line as GTK programs do (--help, --version; an unknown option or
+  // an address is refused), exiting with 0 or 2 before a display is needed;
+  // and where no display can be opened it writes one line and exits with 1,
+  // as gtk_init() does, rather than returning the error.
+  Builder& process_entry();
   // Sets up the shell's facilities and initialises the plugins in order.
   Result<App> build(Context context) &&;
 

@@ -10,6 +10,7 @@
 #include "bench_watch.hpp"
 #include "bridge/page_scripts.hpp"
 #include "child_processes.hpp"
+#include "command_line.hpp"
 #include "downloads.hpp"
 #include "gtk_window.hpp"
 #include "instance.hpp"
@@ -25,6 +26,7 @@ struct Builder::State {
   std::vector<Plugin> plugins;
   CommandHandler handler;
   SetupHook setup;
+  bool process_entry = false;
 };
 
 namespace {
@@ -87,6 +89,19 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 }
 #endif
 
+constexpr const char* k_no_display = "cannot open a display: GTK could not be initialised";
+
+// Answers --help, --version and what the app does not take, then exits; with
+// no arguments, or none it needs to answer, it returns and the app starts.
+void answer_process_command_line(const Context& context) {
+  auto answer = gtk::answer_command_line(gtk::process_arguments(), context.package.package_name,
+                                         context.config.version, context.package.description);
+  if (!answer) return;
+  std::fputs(answer->out.c_str(), stdout);
+  std::fputs(answer->err.c_str(), stderr);
+  std::exit(answer->status);
+}
+
 // The process's names for the desktop, then GTK on the display, drawing as
 // this machine allows.
 Result<gtk::RenderChoice> start_toolkit(const std::string& id, const std::string& product_name) {
@@ -100,7 +115,7 @@ Result<gtk::RenderChoice> start_toolkit(const std::string& id, const std::string
   // reads none of its own.
   const gtk::RenderChoice rendering = gtk::choose_rendering();
   if (!gtk::open_display(rendering)) {
-    return fail("cannot open a display: GTK could not be initialised");
+    return fail(k_no_display);
   }
   bench_mark("gtk-init");
   gdk_set_program_class(id.c_str());
@@ -286,13 +301,26 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
+Builder& Builder::process_entry() {
+  state_->process_entry = true;
+  return *this;
+}
+
 Result<App> Builder::build(Context context) && {
+  const std::string& program = context.package.package_name;
+  if (state_->process_entry) answer_process_command_line(context);
   if (auto ok = check_identifier(context.config.identifier); !ok)
     return std::unexpected(ok.error());
   gtk::drop_unsafe_variables();
   auto sandbox_probe = gtk::probe_sandbox();
   const std::string id = application_id(context.config);
   auto rendering = start_toolkit(id, context.config.product_name);
+  if (!rendering && state_->process_entry && rendering.error().message == k_no_display) {
+    // The user's environment, not a fault of ours: no abort, so no core dump
+    // or crash report, for what is only a wrong place to start the app.
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), k_no_display);
+    std::exit(1);
+  }
   if (!rendering) return std::unexpected(rendering.error());
 
   // What the builder gathered goes to the application.

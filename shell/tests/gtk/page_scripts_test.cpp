@@ -81,7 +81,12 @@ TEST_F(PluginScriptTest, AlertShowsNothingAndConfirmRejects) {
 TEST_F(PluginScriptTest, ABlankHttpsLinkOpensNothingAndDoesNotNavigate) {
   int decisions = 0;
   g_signal_connect_swapped(view(), "decide-policy", G_CALLBACK(count_signal), &decisions);
+  // The plugin's listener goes on at DOMContentLoaded. WebKitGTK 2.54 (Debian
+  // 13) may report the load finished while the document is still
+  // "interactive", before that event, so the click waits for the load event.
   const Json r = run_js(view(),
+                        "if (document.readyState !== 'complete')"
+                        "  await new Promise(r => addEventListener('load', r, {once: true}));"
                         "const a = document.createElement('a');"
                         "a.href = 'https://example.com/'; a.target = '_blank';"
                         "a.innerHTML = '<span id=\"inner\">open</span>';"

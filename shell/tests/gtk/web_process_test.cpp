@@ -110,9 +110,14 @@ TEST_F(WebProcessTest, AKilledPageComesBackTwiceThenTheThirdEndInAMinuteStopsIt)
   std::istringstream lines(err.finish());
   std::vector<std::string> said;
   // The sandboxed web process's own GLib warnings (no accessibility bus
-  // under Xvfb) share the stream; only the shell's lines count.
+  // under Xvfb) share the stream, as "** (WebKitWebProcess:PID)" or, where
+  // WebKit gives it no program name (2.54, Debian 13), "** (process:PID)":
+  // only this process's lines count.
+  const std::string ours = ":" + std::to_string(getpid()) + "):";
   for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && !line.starts_with("** (WebKitWebProcess")) said.push_back(line);
+    if (line.empty() || (line.starts_with("** (") && line.find(ours) == std::string::npos))
+      continue;
+    said.push_back(line);
   }
   ASSERT_EQ(said.size(), 4u);
   for (const auto& line : said) EXPECT_TRUE(line.starts_with("[web-view] ")) << line;
