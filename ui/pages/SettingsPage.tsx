@@ -1,14 +1,14 @@
 import { useEffect, useRef, useState } from 'react';
-import Button from 'antd/es/button';
+import App from 'antd/es/app';
 import Card from 'antd/es/card';
 import Divider from 'antd/es/divider';
 import Form from 'antd/es/form';
 import Input from 'antd/es/input';
-import message from 'antd/es/message';
 import Select from 'antd/es/select';
 import Switch from 'antd/es/switch';
 import { PageHeader } from '../PageHeader';
 import { SecondaryText } from '../SecondaryText';
+import { TextButton } from '../TextButton';
 
 export interface AppSettings {
   apiUrl: string;
@@ -49,6 +49,8 @@ const saveDelayMs = 500;
 
 export function SettingsPage() {
   const [form] = Form.useForm<AppSettings>();
+  // The app's own toasts, which take its theme; they outlive the page.
+  const { message } = App.useApp();
   const [saving, setSaving] = useState(false);
   // The loading button already swallows clicks; the ref also stops an Enter
   // press that lands before React has re-rendered the button.
@@ -123,9 +125,7 @@ export function SettingsPage() {
         <Divider />
 
         <Form.Item>
-          <Button type="primary" htmlType="submit" loading={saving}>
-            保存设置
-          </Button>
+          <TextButton type="primary" htmlType="submit" loading={saving} label="保存设置" />
         </Form.Item>
       </Form>
     </div>
