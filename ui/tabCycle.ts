@@ -22,10 +22,13 @@ function scopeOf(focused: Element | null): { root: ParentNode; box: Element | nu
   return dialog ? { root: dialog, box: dialog } : { root: document.body, box: null };
 }
 
-// A dialog's own guards sit directly in its box; they are not controls.
+// A dialog's own guards sit directly in its box; they are not controls. A
+// dialog's controls go round that dialog, never the page's round.
 function controls(root: ParentNode, box: Element | null): HTMLElement[] {
   return Array.from(root.querySelectorAll<HTMLElement>(candidates)).filter(
-    (element) => element.parentElement !== box && tabbable(element),
+    (element) =>
+      (box ? element.parentElement !== box : !element.closest('[role="dialog"]')) &&
+      tabbable(element),
   );
 }
 

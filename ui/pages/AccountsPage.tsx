@@ -1,4 +1,3 @@
-import App from 'antd/es/app';
 import Card from 'antd/es/card';
 import Form from 'antd/es/form';
 import Input from 'antd/es/input';
@@ -12,6 +11,7 @@ import { PageHeader } from '../PageHeader';
 import { RecordTable, recordText } from '../RecordTable';
 import { useRecordDialog } from '../recordDialog';
 import { TextButton } from '../TextButton';
+import { useSuccessToast } from '../toast';
 
 export type AccountPlatform = 'amazon' | 'walmart' | 'ebay';
 export type AccountStatus = 'connected' | 'disconnected' | 'error';
@@ -108,11 +108,8 @@ function newAccount(values: AccountFormValues, id: string): SellerAccount {
 }
 
 export function AccountsPage() {
-  // The app's own toasts, which take its theme.
-  const { message } = App.useApp();
-  const accounts = useRecordDialog(newAccount, {
-    onAdded: () => message.success('账号添加成功'),
-  });
+  const toast = useSuccessToast();
+  const accounts = useRecordDialog(newAccount, { onAdded: () => toast('账号添加成功') });
 
   return (
     <div>

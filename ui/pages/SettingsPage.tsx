@@ -1,5 +1,4 @@
 import { useEffect, useRef, useState } from 'react';
-import App from 'antd/es/app';
 import Card from 'antd/es/card';
 import Divider from 'antd/es/divider';
 import Form from 'antd/es/form';
@@ -9,6 +8,7 @@ import Switch from 'antd/es/switch';
 import { PageHeader } from '../PageHeader';
 import { SecondaryText } from '../SecondaryText';
 import { TextButton } from '../TextButton';
+import { useSuccessToast } from '../toast';
 
 export interface AppSettings {
   apiUrl: string;
@@ -49,8 +49,7 @@ const saveDelayMs = 500;
 
 export function SettingsPage() {
   const [form] = Form.useForm<AppSettings>();
-  // The app's own toasts, which take its theme; they outlive the page.
-  const { message } = App.useApp();
+  const toast = useSuccessToast();
   const [saving, setSaving] = useState(false);
   // The loading button already swallows clicks; the ref also stops an Enter
   // press that lands before React has re-rendered the button.
@@ -73,7 +72,7 @@ export function SettingsPage() {
       savingRef.current = false;
       // The toast is shown even when the page was left during the wait.
       if (mountedRef.current) setSaving(false);
-      message.success('设置已保存');
+      toast('设置已保存');
     }, saveDelayMs);
   };
 
