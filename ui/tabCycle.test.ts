@@ -72,6 +72,14 @@ describe('the Tab round', () => {
     expect(tab()).toBe(false);
   });
 
+  it('takes shift+Tab whose key is unidentified by its code', () => {
+    byId('close').focus();
+    expect(
+      !fireEvent.keyDown(byId('close'), { key: 'Unidentified', code: 'Tab', shiftKey: true }),
+    ).toBe(true);
+    expect(document.activeElement).toBe(byId('cancel'));
+  });
+
   it('leaves Tab with a modifier, or in the middle of a composition, alone', () => {
     byId('add').focus();
     expect(!fireEvent.keyDown(byId('add'), { key: 'Tab', ctrlKey: true })).toBe(false);

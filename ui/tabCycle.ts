@@ -43,7 +43,9 @@ function startOf(): Element | null {
 }
 
 function onKeyDown(event: KeyboardEvent) {
-  if (event.key !== 'Tab' || event.defaultPrevented || event.isComposing) return;
+  // WebKit's driver sends shift+Tab with the key unidentified; the code holds.
+  const tab = event.key === 'Tab' || event.code === 'Tab';
+  if (!tab || event.defaultPrevented || event.isComposing) return;
   if (event.altKey || event.ctrlKey || event.metaKey) return;
   const start = startOf();
   if (!start) return;
