@@ -26,7 +26,7 @@ const NOTES = [
   {
     rule: 'region',
     html: 'ant-message',
-    why: "toasts draw in Ant Design's own holder outside the app's tree",
+    why: "toasts draw in Ant Design's holder at the end of the body, outside the layout's regions",
   },
   {
     rule: 'color-contrast',
