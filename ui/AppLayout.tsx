@@ -46,6 +46,7 @@ export function AppLayout() {
   const location = useLocation();
   const { token } = theme.useToken();
   const arrive = usePageArrivals(routeOf(location.pathname)?.path ?? null);
+  // Tab goes round the window's controls, and round an open dialog's.
   useEffect(installTabCycle, []);
 
   return (
