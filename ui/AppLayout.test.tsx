@@ -127,6 +127,46 @@ describe('AppLayout', () => {
     expect(heading()).toBe('账号管理');
   });
 
+  it.each(['/browser/', '/BROWSER', '/browser?from=link', '/browser/?from=link'])(
+    'opened at %s, a page keeps its records when its own menu item is clicked',
+    async (path) => {
+      const user = setupUser();
+      renderApp(path);
+      await user.click(getButton('新建会话'));
+      await user.click(screen.getByText('浏览器', { selector: 'a' }));
+      expect(screen.getByText('Browser 1')).toBeInTheDocument();
+      expect(selectedItems()).toEqual(['浏览器']);
+    },
+  );
+
+  it('names the page in the document title, and moves the focus to its title only on a change of page', async () => {
+    const user = setupUser();
+    renderApp('/');
+    expect(document.title).toBe('仪表盘 - Quorva Desktop');
+    expect(document.activeElement).toBe(document.body);
+
+    for (const { label, heading: title } of [menu[1], menu[3], menu[0]]) {
+      const link = screen.getByText(label, { selector: 'a' });
+      await user.click(link);
+      expect(document.title).toBe(`${title} - Quorva Desktop`);
+      const focused = document.activeElement as HTMLElement;
+      expect(focused.tagName).toBe('H3');
+      expect(focused.textContent).toBe(title);
+      expect(focused.tabIndex).toBe(-1);
+    }
+
+    // The item of the page shown: the page stays, and so does the focus.
+    const link = screen.getByText('仪表盘', { selector: 'a' });
+    link.focus();
+    await user.click(link);
+    expect(document.activeElement).toBe(link);
+  });
+
+  it('names no page in the title where no route matches', () => {
+    renderApp('/nowhere');
+    expect(document.title).toBe('Quorva Desktop');
+  });
+
   it('drops a page state when the route is left, and keeps it when its own item is clicked', async () => {
     const user = setupUser();
     renderApp('/browser');

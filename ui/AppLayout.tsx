@@ -1,64 +1,24 @@
-import { lazy, Suspense, useState } from 'react';
+import { Suspense, useEffect, useState } from 'react';
 import { Link, Route, Routes, useLocation } from 'react-router-dom';
 import Layout from 'antd/es/layout';
 import Menu from 'antd/es/menu';
 import type { MenuProps } from 'antd/es/menu';
 import theme from 'antd/es/theme';
-import {
-  DashboardOutlined,
-  GlobalOutlined,
-  LeftOutlined,
-  RightOutlined,
-  RobotOutlined,
-  SettingOutlined,
-  ShopOutlined,
-} from '@ant-design/icons';
-import { DashboardPage } from './pages/DashboardPage';
+import { LeftOutlined, RightOutlined } from '@ant-design/icons';
 import { RouteErrorBoundary } from './RouteErrorBoundary';
-
-// The dashboard is the first screen and comes with the entry script; every
-// other page is fetched from the asset table the first time it is opened, so
-// the first screen parses and runs only what it shows.
-const AccountsPage = lazy(() =>
-  import('./pages/AccountsPage').then((m) => ({ default: m.AccountsPage })),
-);
-const TaskCenterPage = lazy(() =>
-  import('./pages/TaskCenterPage').then((m) => ({ default: m.TaskCenterPage })),
-);
-const BrowserPage = lazy(() =>
-  import('./pages/BrowserPage').then((m) => ({ default: m.BrowserPage })),
-);
-const SettingsPage = lazy(() =>
-  import('./pages/SettingsPage').then((m) => ({ default: m.SettingsPage })),
-);
+import { PageArrivals, usePageArrivals } from './pageArrival';
+import { appRoutes, routeOf } from './routes';
+import { installTabCycle } from './tabCycle';
 
 const { Sider, Content } = Layout;
 
 // Navigation happens only through the links; the menu keeps no selection of its own.
 // Icons are hidden from screen readers: an item, collapsed too, is named by its label.
-const menuItems: MenuProps['items'] = [
-  { key: '/', icon: <DashboardOutlined aria-hidden />, label: <Link to="/">仪表盘</Link> },
-  {
-    key: '/accounts',
-    icon: <ShopOutlined aria-hidden />,
-    label: <Link to="/accounts">账号管理</Link>,
-  },
-  {
-    key: '/tasks',
-    icon: <RobotOutlined aria-hidden />,
-    label: <Link to="/tasks">任务中心</Link>,
-  },
-  {
-    key: '/browser',
-    icon: <GlobalOutlined aria-hidden />,
-    label: <Link to="/browser">浏览器</Link>,
-  },
-  {
-    key: '/settings',
-    icon: <SettingOutlined aria-hidden />,
-    label: <Link to="/settings">设置</Link>,
-  },
-];
+const menuItems: MenuProps['items'] = appRoutes.map(({ path, label, Icon }) => ({
+  key: path,
+  icon: <Icon aria-hidden />,
+  label: <Link to={path}>{label}</Link>,
+}));
 
 // An item reached with the arrow keys has the focus itself, not its link: Enter
 // follows the link, as a click on the item would. Mouse clicks reach the link.
@@ -85,6 +45,9 @@ export function AppLayout() {
   const [collapsed, setCollapsed] = useState(false);
   const location = useLocation();
   const { token } = theme.useToken();
+  const arrive = usePageArrivals(routeOf(location.pathname)?.path ?? null);
+  // Tab goes round the window's controls, and round an open dialog's.
+  useEffect(installTabCycle, []);
 
   return (
     <Layout className="app-layout">
@@ -106,15 +69,15 @@ export function AppLayout() {
       </Sider>
       <Layout>
         <Content className="app-content" style={{ background: token.colorBgLayout }}>
-          <RouteErrorBoundary key={location.pathname}>
+          <RouteErrorBoundary resetKey={location.pathname}>
             <Suspense fallback={null}>
-              <Routes>
-                <Route path="/" element={<DashboardPage />} />
-                <Route path="/accounts" element={<AccountsPage />} />
-                <Route path="/tasks" element={<TaskCenterPage />} />
-                <Route path="/browser" element={<BrowserPage />} />
-                <Route path="/settings" element={<SettingsPage />} />
-              </Routes>
+              <PageArrivals value={arrive}>
+                <Routes>
+                  {appRoutes.map(({ path, Page }) => (
+                    <Route key={path} path={path} element={<Page />} />
+                  ))}
+                </Routes>
+              </PageArrivals>
             </Suspense>
           </RouteErrorBoundary>
         </Content>

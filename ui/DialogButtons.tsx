@@ -1,6 +1,6 @@
-import Button from 'antd/es/button';
 import Form from 'antd/es/form';
 import Space from 'antd/es/space';
+import { TextButton } from './TextButton';
 
 interface DialogButtonsProps {
   submitLabel: string;
@@ -12,10 +12,8 @@ export function DialogButtons({ submitLabel, onCancel }: DialogButtonsProps) {
   return (
     <Form.Item>
       <Space>
-        <Button type="primary" htmlType="submit">
-          {submitLabel}
-        </Button>
-        <Button onClick={onCancel}>取消</Button>
+        <TextButton type="primary" htmlType="submit" label={submitLabel} />
+        <TextButton label="取消" onClick={onCancel} />
       </Space>
     </Form.Item>
   );

@@ -1,16 +1,34 @@
 import type { ReactNode } from 'react';
+import Form from 'antd/es/form';
+import type { FormInstance } from 'antd/es/form';
 import Modal from 'antd/es/modal';
+import { DialogButtons } from './DialogButtons';
 
-interface FormDialogProps {
+interface FormDialogProps<V> {
   title: string;
+  submitLabel: string;
   open: boolean;
   onClose: () => void;
+  form: FormInstance<V>;
+  initialValues: Partial<V>;
+  onFinish: (values: V) => void;
+  // The form's fields; the submit and cancel buttons follow them.
   children: ReactNode;
 }
 
 // A dialog around a form that carries its own buttons, so without a footer.
-// The corner button's own name is English whatever the locale.
-export function FormDialog({ title, open, onClose, children }: FormDialogProps) {
+// The corner button's own name is English whatever the locale. The content is
+// created on first open and kept while hidden, entered values included.
+export function FormDialog<V>({
+  title,
+  submitLabel,
+  open,
+  onClose,
+  form,
+  initialValues,
+  onFinish,
+  children,
+}: FormDialogProps<V>) {
   return (
     <Modal
       title={title}
@@ -19,7 +37,10 @@ export function FormDialog({ title, open, onClose, children }: FormDialogProps) 
       closable={{ 'aria-label': '关闭' }}
       onCancel={onClose}
     >
-      {children}
+      <Form<V> form={form} layout="vertical" initialValues={initialValues} onFinish={onFinish}>
+        {children}
+        <DialogButtons submitLabel={submitLabel} onCancel={onClose} />
+      </Form>
     </Modal>
   );
 }

@@ -1,6 +1,7 @@
-import Button from 'antd/es/button';
 import Typography from 'antd/es/typography';
 import { PlusOutlined } from '@ant-design/icons';
+import { usePageTitle } from './pageArrival';
+import { TextButton } from './TextButton';
 
 interface PageHeaderProps {
   title: string;
@@ -8,17 +9,26 @@ interface PageHeaderProps {
 }
 
 // A page title, and on pages with a main action, the title and its button in one row.
+// The title takes the focus when its page is opened (see pageArrival.ts), never from Tab.
 export function PageHeader({ title, action }: PageHeaderProps) {
-  const heading = <Typography.Title level={3}>{title}</Typography.Title>;
+  const ref = usePageTitle();
+  const heading = (
+    <Typography.Title ref={ref} level={3} className="page-title" tabIndex={-1}>
+      {title}
+    </Typography.Title>
+  );
   if (!action) {
     return heading;
   }
   return (
     <div style={{ display: 'flex', justifyContent: 'space-between', marginBottom: 16 }}>
       {heading}
-      <Button type="primary" icon={<PlusOutlined />} onClick={action.onClick}>
-        {action.label}
-      </Button>
+      <TextButton
+        type="primary"
+        icon={<PlusOutlined />}
+        label={action.label}
+        onClick={action.onClick}
+      />
     </div>
   );
 }

@@ -1,5 +1,33 @@
+import { cloneElement, isValidElement } from 'react';
+import type { ReactElement, ReactNode } from 'react';
+import zhCN from 'antd/es/locale/zh_CN';
 import Table from 'antd/es/table';
 import type { ColumnsType } from 'antd/es/table';
+
+type PagerItem = 'page' | 'prev' | 'next' | 'jump-prev' | 'jump-next';
+type Hideable = ReactElement<{
+  'aria-hidden'?: boolean;
+  'aria-label'?: string;
+  children?: ReactNode;
+}>;
+
+const hidden = (element: ReactNode) =>
+  isValidElement(element) ? cloneElement(element as Hideable, { 'aria-hidden': true }) : element;
+
+// The pager's arrows are buttons holding only an icon, which names them "left"
+// and "right": they get the pager's own Chinese titles instead. The jumps'
+// items already carry those titles, so what they hold (an arrow and dots) is
+// hidden.
+function pagerItem(_page: number, type: PagerItem, element: ReactNode): ReactNode {
+  if (!isValidElement(element)) return element;
+  const item = element as Hideable;
+  if (type === 'prev' || type === 'next') {
+    const name = type === 'prev' ? zhCN.Pagination?.prev_page : zhCN.Pagination?.next_page;
+    return cloneElement(item, { 'aria-label': name }, hidden(item.props.children));
+  }
+  if (type === 'jump-prev' || type === 'jump-next') return hidden(item);
+  return element;
+}
 
 interface RecordTableProps<T> {
   columns: ColumnsType<T>;
@@ -22,6 +50,7 @@ export function RecordTable<T extends { id: string }>({
       columns={columns}
       dataSource={records}
       locale={{ emptyText }}
+      pagination={{ itemRender: pagerItem }}
     />
   );
 }

@@ -1,25 +1,33 @@
 import { Component } from 'react';
 import type { ReactNode } from 'react';
-import Button from 'antd/es/button';
 import Empty from 'antd/es/empty';
+import { TextButton } from './TextButton';
 
 interface Props {
   children: ReactNode;
+  // The path shown: a failure is forgotten when it changes.
+  resetKey: string;
 }
 
 interface State {
   failed: boolean;
+  resetKey: string;
 }
 
 // A page that cannot load (its chunk failed, or it threw while rendering)
 // takes only the content area with it: the layout and the menu stay, and the
-// content says so. A reload fetches the page's code afresh. AppLayout keys the
-// boundary by path, so going to another page starts clean.
+// content says so. A reload fetches the page's code afresh. Going to another
+// path starts clean; the boundary is not keyed by it, since a key would also
+// remount the page that is shown when only its address's form changes.
 export class RouteErrorBoundary extends Component<Props, State> {
-  state: State = { failed: false };
+  state: State = { failed: false, resetKey: this.props.resetKey };
 
-  static getDerivedStateFromError(): State {
+  static getDerivedStateFromError(): Partial<State> {
     return { failed: true };
+  }
+
+  static getDerivedStateFromProps(props: Props, state: State): Partial<State> | null {
+    return props.resetKey === state.resetKey ? null : { failed: false, resetKey: props.resetKey };
   }
 
   render() {
@@ -27,9 +35,7 @@ export class RouteErrorBoundary extends Component<Props, State> {
     return (
       <div role="alert">
         <Empty image={Empty.PRESENTED_IMAGE_SIMPLE} description="页面加载失败">
-          <Button type="primary" onClick={() => window.location.reload()}>
-            重新加载
-          </Button>
+          <TextButton type="primary" label="重新加载" onClick={() => window.location.reload()} />
         </Empty>
       </div>
     );

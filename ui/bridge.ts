@@ -1,6 +1,8 @@
 // invokeCommand and the typed commands, bundled with the page. They call the
 // command bridge that the shell injects at document start.
 export interface CommandBridge {
+  // The shell's bridge takes the name and the arguments; it reads no third
+  // value, though it is handed one.
   invoke(cmd: string, args: Record<string, unknown>, options?: unknown): Promise<unknown>;
 }
 
@@ -12,6 +14,9 @@ declare global {
 
 // The one way page code calls the host. Outside the app window there is no
 // bridge; that must surface as a rejection, never as a synchronous throw.
+// `options` is handed to the bridge untouched, and the shell's bridge does
+// nothing with it: no call in the app passes any, and none should expect an
+// effect until the bridge reads them.
 export async function invokeCommand<T = unknown>(
   cmd: string,
   args: Record<string, unknown> = {},

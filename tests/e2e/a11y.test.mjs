@@ -26,7 +26,7 @@ const NOTES = [
   {
     rule: 'region',
     html: 'ant-message',
-    why: "toasts draw in Ant Design's own holder outside the app's tree",
+    why: "toasts draw in Ant Design's holder at the end of the body, outside the layout's regions",
   },
   {
     rule: 'color-contrast',
@@ -170,6 +170,28 @@ async function audit(app) {
     })();`);
 }
 
+// Buttons whose accessible name, as axe computes it, begins with the English
+// name of an icon on the screen ("plus 添加账号", "left"): the icon is read
+// before, or instead of, the Chinese label. Needs axe loaded (audit does it).
+async function iconNamedButtons(app) {
+  return app.script(`
+    const icons = [...new Set([...document.querySelectorAll('.anticon[aria-label]')]
+        .map((icon) => icon.getAttribute('aria-label').toLowerCase()))];
+    axe.setup(document);
+    try {
+      return [...document.querySelectorAll('button, [role="button"]')]
+        .map((element) => ({element, node: axe.utils.getNodeFromTree(element)}))
+        .filter(({node}) => node && axe.commons.dom.isVisibleToScreenReaders(node))
+        .map(({element, node}) => ({
+          name: axe.commons.text.accessibleTextVirtual(node).trim(),
+          html: element.outerHTML.slice(0, 160),
+        }))
+        .filter(({name}) => icons.some((icon) => name.toLowerCase().startsWith(icon)));
+    } finally {
+      axe.teardown();
+    }`);
+}
+
 const app = launchForFile('a11y');
 const findings = {};
 after(() => {
@@ -205,5 +227,6 @@ for (const [screen, reach] of SCREENS) {
     }
     await app.screenshot(`a11y-${screen.replace(/[^a-z]+/g, '-')}`);
     assert.ok(unexplained.length === 0, `${screen}:\n${unexplained.join('\n')}`);
+    assert.deepEqual(await iconNamedButtons(app), [], `${screen}: buttons named by an icon`);
   });
 }

@@ -272,3 +272,46 @@ test('settings: edit the form and save', async () => {
   await press(Key.ENTER);
   await waitForToast(app, '设置已保存');
 });
+
+test('a page opened from the menu is announced: its title takes the focus and names the document', async () => {
+  const { mappedWindows } = await import('./xscreen.mjs');
+  await openPage('任务中心', '/tasks');
+  await app.waitFor(
+    `const e = document.activeElement; return e.tagName === 'H3' && e.textContent === '任务中心'`,
+    'the focus did not move to the page title',
+  );
+  assert.equal(await app.driver.getTitle(), '任务中心 - Quorva Desktop');
+  // The window keeps the title the manifest gives it.
+  const names = mappedWindows().map((w) => w.name);
+  assert.ok(names.includes('Quorva Desktop'), `windows: ${names.join(', ')}`);
+  assert.ok(!names.some((name) => name.includes('任务中心')), `windows: ${names.join(', ')}`);
+  await app.screenshot('keyboard-page-title-focused');
+  // From the title, Tab goes on to the page's own controls.
+  await press(Key.TAB);
+  assert.equal((await focused()).name, '创建任务');
+
+  // Choosing the page's own item again announces nothing: the focus stays.
+  await tabTo('任务中心', { back: true });
+  await press(Key.ENTER);
+  await app.settle();
+  assert.equal((await focused()).name, '任务中心');
+});
+
+test('Tab goes round the page and round a dialog, with no stop between the last control and the first', async () => {
+  await openPage('账号管理', '/accounts');
+  await tabTo('添加账号');
+  // The empty accounts page has no control after its button: on to the menu.
+  await press(Key.TAB);
+  assert.equal(await app.script('return document.activeElement.getAttribute("role")'), 'menu');
+  await chord(Key.SHIFT, Key.TAB);
+  assert.equal((await focused()).name, '添加账号');
+
+  await enterOpensDialog();
+  await tabTo('取消');
+  await press(Key.TAB);
+  assert.equal((await focused()).name, '关闭', 'Tab after 取消 did not come round to 关闭');
+  await chord(Key.SHIFT, Key.TAB);
+  assert.equal((await focused()).name, '取消', 'shift+Tab from 关闭 did not go round to 取消');
+  await press(Key.ESCAPE);
+  await dialogClosesTo('添加账号');
+});

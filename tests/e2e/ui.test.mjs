@@ -339,3 +339,66 @@ test('a path without a route leaves the content empty and highlights nothing', a
   );
   assert.deepEqual(await selectedMenuItems(app), []);
 });
+
+// The colour of the icon of the toast reading `text`, and whether it is hidden
+// from screen readers.
+async function toastIcon(text) {
+  return app.script(
+    `const notice = [...document.querySelectorAll('.ant-message-notice')]
+         .find((n) => n.innerText.trim() === arguments[0]);
+       const icon = notice.querySelector('.anticon');
+       return {colour: getComputedStyle(icon).color, hidden: icon.getAttribute('aria-hidden')}`,
+    text,
+  );
+}
+
+const COLOR_SUCCESS = 'rgb(40, 115, 83)'; // the theme's colorSuccess, #287353
+
+test('opened at a path with a trailing slash, a page keeps its records when its own menu item is clicked', async () => {
+  await app.driver.get('quorva://localhost/accounts/');
+  await app.waitForPageReady();
+  await app.findByText('.app-content h3', '账号管理');
+  await clickButton(app, '添加账号', '.app-content');
+  await settled(app, '.ant-modal');
+  // Lower case: the driver's typed capitals are not what this test is about.
+  await typeInto(app, '账号名称', 'slash shop');
+  await typeInto(app, '商户ID', 'm-7');
+  await choose(app, '市场', '美国 (US)');
+  await clickButton(app, '添加', '.ant-modal');
+  await waitForToast(app, '账号添加成功');
+  assert.deepEqual(await toastIcon('账号添加成功'), { colour: COLOR_SUCCESS, hidden: 'true' });
+  await app.waitFor(
+    `return [...document.querySelectorAll('.ant-modal-wrap')]
+         .every((w) => getComputedStyle(w).display === 'none')`,
+    'the dialog did not close',
+  );
+  await goTo(app, '/accounts');
+  assert.deepEqual(
+    (await tableRows(app)).map((row) => row[0]),
+    ['slash shop'],
+    'the accounts page lost its row',
+  );
+  assert.deepEqual(await selectedMenuItems(app), ['账号管理']);
+
+  await app.driver.get('quorva://localhost/browser/');
+  await app.waitForPageReady();
+  await app.findByText('.app-content h3', '浏览器管理');
+  await clickButton(app, '新建会话', '.app-content');
+  await app.findByText('.app-content .ant-list-item', 'Browser 1');
+  await goTo(app, '/browser');
+  assert.equal(
+    await app.script(`return document.querySelectorAll('.app-content .ant-list-item').length`),
+    1,
+    'the sessions page lost its session',
+  );
+  await app.screenshot('1280x800-sessions-after-own-item');
+});
+
+test("the settings toast's icon takes the theme's colorSuccess", async () => {
+  await goTo(app, '/settings');
+  await app.findByText('.ant-card', 'API 配置');
+  await clickButton(app, '保存设置', '.app-content');
+  await waitForToast(app, '设置已保存');
+  assert.deepEqual(await toastIcon('设置已保存'), { colour: COLOR_SUCCESS, hidden: 'true' });
+  await app.screenshot('1280x800-settings-toast');
+});

@@ -134,6 +134,13 @@ describe('AccountsPage', () => {
     renderWithProviders(<AccountsPage />);
     await addAccount(user, { name: 'Shop A', merchantId: 'M-1', marketplace: '英国 (UK)' });
     expect(await screen.findByText('账号添加成功')).toBeInTheDocument();
+    // Raised through the app's context, the toast is styled by the app's theme:
+    // its styles carry the same theme hash as the page's own components.
+    const themeHash = (element: Element | null) =>
+      Array.from(element?.classList ?? []).find((name) => name.startsWith('css-'));
+    expect(themeHash(document.querySelector('.ant-message'))).toBe(
+      themeHash(getButton('添加账号')),
+    );
     await addAccount(user, {
       name: 'Shop B',
       merchantId: 'M-2',

@@ -1,19 +1,17 @@
-import { useState } from 'react';
-import Button from 'antd/es/button';
 import Card from 'antd/es/card';
 import Form from 'antd/es/form';
 import Input from 'antd/es/input';
-import message from 'antd/es/message';
 import Space from 'antd/es/space';
 import type { ColumnsType } from 'antd/es/table';
 import Tag from 'antd/es/tag';
 import { DeleteOutlined, SyncOutlined } from '@ant-design/icons';
-import { DialogButtons } from '../DialogButtons';
 import { FormDialog } from '../FormDialog';
 import { FormSelect } from '../FormSelect';
 import { PageHeader } from '../PageHeader';
 import { RecordTable, recordText } from '../RecordTable';
-import { useRecordIds } from '../recordIds';
+import { useRecordDialog } from '../recordDialog';
+import { TextButton } from '../TextButton';
+import { useSuccessToast } from '../toast';
 
 export type AccountPlatform = 'amazon' | 'walmart' | 'ebay';
 export type AccountStatus = 'connected' | 'disconnected' | 'error';
@@ -90,92 +88,71 @@ const columns: ColumnsType<SellerAccount> = [
     key: 'actions',
     render: () => (
       <Space>
-        <Button type="link" size="small" icon={<SyncOutlined />}>
-          同步
-        </Button>
-        <Button type="link" size="small" danger icon={<DeleteOutlined />}>
-          删除
-        </Button>
+        <TextButton type="link" size="small" icon={<SyncOutlined />} label="同步" />
+        <TextButton type="link" size="small" danger icon={<DeleteOutlined />} label="删除" />
       </Space>
     ),
   },
 ];
 
-export function AccountsPage() {
-  const [accounts, setAccounts] = useState<SellerAccount[]>([]);
-  const [dialogOpen, setDialogOpen] = useState(false);
-  const [form] = Form.useForm<AccountFormValues>();
-  const nextId = useRecordIds();
-
-  const addAccount = (values: AccountFormValues) => {
-    const account: SellerAccount = {
-      id: nextId(),
-      name: values.name,
-      platform: values.platform,
-      merchantId: values.merchantId,
-      marketplace: values.marketplace,
-      status: 'disconnected',
-      lastSync: null,
-    };
-    setAccounts((previous) => [...previous, account]);
-    setDialogOpen(false);
-    form.resetFields();
-    message.success('账号添加成功');
+function newAccount(values: AccountFormValues, id: string): SellerAccount {
+  return {
+    id,
+    name: values.name,
+    platform: values.platform,
+    merchantId: values.merchantId,
+    marketplace: values.marketplace,
+    status: 'disconnected',
+    lastSync: null,
   };
+}
+
+export function AccountsPage() {
+  const toast = useSuccessToast();
+  const accounts = useRecordDialog(newAccount, { onAdded: () => toast('账号添加成功') });
 
   return (
     <div>
-      <PageHeader
-        title="账号管理"
-        action={{ label: '添加账号', onClick: () => setDialogOpen(true) }}
-      />
+      <PageHeader title="账号管理" action={{ label: '添加账号', onClick: accounts.openDialog }} />
 
       <Card>
         <RecordTable<SellerAccount>
           columns={columns}
-          records={accounts}
+          records={accounts.records}
           emptyText={'暂无账号，点击"添加账号"开始'}
         />
       </Card>
 
-      {/* Content is created on first open and kept while hidden, typed values included. */}
-      <FormDialog title="添加账号" open={dialogOpen} onClose={() => setDialogOpen(false)}>
-        <Form<AccountFormValues>
-          form={form}
-          layout="vertical"
-          initialValues={{ platform: 'amazon' }}
-          onFinish={addAccount}
+      <FormDialog<AccountFormValues>
+        title="添加账号"
+        submitLabel="添加"
+        initialValues={{ platform: 'amazon' }}
+        {...accounts.dialog}
+      >
+        <Form.Item
+          name="name"
+          label="账号名称"
+          rules={[{ required: true, message: '请输入账号名称' }]}
         >
-          <Form.Item
-            name="name"
-            label="账号名称"
-            rules={[{ required: true, message: '请输入账号名称' }]}
-          >
-            <Input placeholder="请输入账号名称" />
-          </Form.Item>
-          <Form.Item
-            name="platform"
-            label="平台"
-            rules={[{ required: true, message: '请选择平台' }]}
-          >
-            <FormSelect options={platformOptions} />
-          </Form.Item>
-          <Form.Item
-            name="merchantId"
-            label="商户ID"
-            rules={[{ required: true, message: '请输入商户ID' }]}
-          >
-            <Input placeholder="请输入商户ID" />
-          </Form.Item>
-          <Form.Item
-            name="marketplace"
-            label="市场"
-            rules={[{ required: true, message: '请选择市场' }]}
-          >
-            <FormSelect placeholder="请选择市场" options={marketplaceOptions} />
-          </Form.Item>
-          <DialogButtons submitLabel="添加" onCancel={() => setDialogOpen(false)} />
-        </Form>
+          <Input placeholder="请输入账号名称" />
+        </Form.Item>
+        <Form.Item name="platform" label="平台" rules={[{ required: true, message: '请选择平台' }]}>
+          <FormSelect options={platformOptions} />
+        </Form.Item>
+        <Form.Item
+          name="merchantId"
+          label="商户ID"
+          rules={[{ required: true, message: '请输入商户ID' }]}
+        >
+          <Input placeholder="请输入商户ID" />
+        </Form.Item>
+        <Form.Item
+          name="marketplace"
+          label="市场"
+          rules={[{ required: true, message: '请选择市场' }]}
+        >
+          <FormSelect placeholder="请选择市场" options={marketplaceOptions} />
+        </Form.Item>
       </FormDialog>
     </div>
   );

@@ -1,5 +1,4 @@
 import { useState } from 'react';
-import Button from 'antd/es/button';
 import Card from 'antd/es/card';
 import Empty from 'antd/es/empty';
 import Input from 'antd/es/input';
@@ -9,6 +8,7 @@ import Tag from 'antd/es/tag';
 import Typography from 'antd/es/typography';
 import { GlobalOutlined, PlayCircleOutlined, StopOutlined } from '@ant-design/icons';
 import { PageHeader } from '../PageHeader';
+import { TextButton } from '../TextButton';
 import { SecondaryText } from '../SecondaryText';
 import { useRecordIds } from '../recordIds';
 
@@ -78,13 +78,20 @@ export function BrowserPage() {
 
   const sessionAction = (session: BrowserSession) =>
     session.status === 'running' ? (
-      <Button type="link" danger icon={<StopOutlined />} onClick={() => stopSession(session.id)}>
-        停止
-      </Button>
+      <TextButton
+        type="link"
+        danger
+        icon={<StopOutlined />}
+        label="停止"
+        onClick={() => stopSession(session.id)}
+      />
     ) : (
-      <Button type="link" icon={<PlayCircleOutlined />} onClick={() => startSession(session.id)}>
-        启动
-      </Button>
+      <TextButton
+        type="link"
+        icon={<PlayCircleOutlined />}
+        label="启动"
+        onClick={() => startSession(session.id)}
+      />
     );
 
   return (
@@ -94,12 +101,12 @@ export function BrowserPage() {
       <Card title="快速启动" style={{ marginBottom: 16 }}>
         <Space.Compact style={{ width: '100%' }}>
           <Input
-            prefix={<GlobalOutlined />}
+            prefix={<GlobalOutlined aria-hidden />}
             placeholder="输入 URL"
             value={quickUrl}
             onChange={(event) => setQuickUrl(event.target.value)}
           />
-          <Button type="primary">打开</Button>
+          <TextButton type="primary" label="打开" />
         </Space.Compact>
       </Card>
 
@@ -113,7 +120,7 @@ export function BrowserPage() {
             renderItem={(session) => (
               <List.Item actions={[sessionAction(session)]}>
                 <List.Item.Meta
-                  avatar={<GlobalOutlined style={{ fontSize: 24 }} />}
+                  avatar={<GlobalOutlined aria-hidden style={{ fontSize: 24 }} />}
                   title={
                     <Space>
                       {session.name}

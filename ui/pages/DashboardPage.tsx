@@ -50,11 +50,12 @@ export function DashboardPage() {
     };
   }, []);
 
+  // The icons only decorate: each statistic and action is named by its text.
   const statistics = [
-    { title: '卖家账号', icon: <ShopOutlined />, color: token.colorPrimary },
-    { title: '今日完成', icon: <CheckCircleOutlined />, color: token.colorSuccess },
-    { title: '运行中', icon: <SyncOutlined spin />, color: token.colorInfo },
-    { title: '待处理', icon: <WarningOutlined />, color: token.colorWarning },
+    { title: '卖家账号', icon: <ShopOutlined aria-hidden />, color: token.colorPrimary },
+    { title: '今日完成', icon: <CheckCircleOutlined aria-hidden />, color: token.colorSuccess },
+    { title: '运行中', icon: <SyncOutlined aria-hidden spin />, color: token.colorInfo },
+    { title: '待处理', icon: <WarningOutlined aria-hidden />, color: token.colorWarning },
   ];
   const quickActions = [
     { label: '添加账号', Icon: ShopOutlined, color: token.colorPrimary },
@@ -99,7 +100,7 @@ export function DashboardPage() {
             <div className="platform-quick-actions">
               {quickActions.map(({ label, Icon, color }) => (
                 <Card.Grid key={label} style={quickActionStyle}>
-                  <Icon style={{ fontSize: 32, color }} />
+                  <Icon aria-hidden style={{ fontSize: 32, color }} />
                   <div style={{ marginTop: 8 }}>{label}</div>
                 </Card.Grid>
               ))}

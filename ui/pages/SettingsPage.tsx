@@ -1,14 +1,14 @@
 import { useEffect, useRef, useState } from 'react';
-import Button from 'antd/es/button';
 import Card from 'antd/es/card';
 import Divider from 'antd/es/divider';
 import Form from 'antd/es/form';
 import Input from 'antd/es/input';
-import message from 'antd/es/message';
 import Select from 'antd/es/select';
 import Switch from 'antd/es/switch';
 import { PageHeader } from '../PageHeader';
 import { SecondaryText } from '../SecondaryText';
+import { TextButton } from '../TextButton';
+import { useSuccessToast } from '../toast';
 
 export interface AppSettings {
   apiUrl: string;
@@ -49,6 +49,7 @@ const saveDelayMs = 500;
 
 export function SettingsPage() {
   const [form] = Form.useForm<AppSettings>();
+  const toast = useSuccessToast();
   const [saving, setSaving] = useState(false);
   // The loading button already swallows clicks; the ref also stops an Enter
   // press that lands before React has re-rendered the button.
@@ -71,7 +72,7 @@ export function SettingsPage() {
       savingRef.current = false;
       // The toast is shown even when the page was left during the wait.
       if (mountedRef.current) setSaving(false);
-      message.success('设置已保存');
+      toast('设置已保存');
     }, saveDelayMs);
   };
 
@@ -123,9 +124,7 @@ export function SettingsPage() {
         <Divider />
 
         <Form.Item>
-          <Button type="primary" htmlType="submit" loading={saving}>
-            保存设置
-          </Button>
+          <TextButton type="primary" htmlType="submit" loading={saving} label="保存设置" />
         </Form.Item>
       </Form>
     </div>

@@ -1,18 +1,16 @@
-import { useState } from 'react';
-import Button from 'antd/es/button';
 import Card from 'antd/es/card';
 import Form from 'antd/es/form';
 import Progress from 'antd/es/progress';
 import type { ColumnsType } from 'antd/es/table';
 import Tag from 'antd/es/tag';
 import { PauseCircleOutlined, PlayCircleOutlined } from '@ant-design/icons';
-import { DialogButtons } from '../DialogButtons';
 import { FormDialog } from '../FormDialog';
 import { FormInputNumber } from '../FormInputNumber';
 import { FormSelect } from '../FormSelect';
 import { PageHeader } from '../PageHeader';
 import { RecordTable } from '../RecordTable';
-import { useRecordIds } from '../recordIds';
+import { useRecordDialog } from '../recordDialog';
+import { TextButton } from '../TextButton';
 
 export type TaskType = 'asin_detail' | 'review' | 'seller' | 'keyword';
 export type TaskStatus = 'pending' | 'running' | 'completed' | 'failed';
@@ -70,18 +68,10 @@ function TaskProgress({ task }: { task: CollectionTask }) {
 
 function TaskAction({ task }: { task: CollectionTask }) {
   if (task.status === 'pending') {
-    return (
-      <Button type="link" size="small" icon={<PlayCircleOutlined />}>
-        开始
-      </Button>
-    );
+    return <TextButton type="link" size="small" icon={<PlayCircleOutlined />} label="开始" />;
   }
   if (task.status === 'running') {
-    return (
-      <Button type="link" size="small" icon={<PauseCircleOutlined />}>
-        暂停
-      </Button>
-    );
+    return <TextButton type="link" size="small" icon={<PauseCircleOutlined />} label="暂停" />;
   }
   return null;
 }
@@ -109,61 +99,48 @@ export function TaskTable({ tasks }: { tasks: CollectionTask[] }) {
   return <RecordTable<CollectionTask> columns={columns} records={tasks} emptyText="暂无任务" />;
 }
 
-export function TaskCenterPage() {
-  const [tasks, setTasks] = useState<CollectionTask[]>([]);
-  const [dialogOpen, setDialogOpen] = useState(false);
-  const [form] = Form.useForm<TaskFormValues>();
-  const nextId = useRecordIds();
-
-  const createTask = (values: TaskFormValues) => {
-    const task: CollectionTask = {
-      id: nextId(),
-      type: values.type,
-      status: 'pending',
-      progress: 0,
-      total: values.total,
-      createdAt: new Date().toLocaleString(),
-    };
-    setTasks((previous) => [task, ...previous]);
-    setDialogOpen(false);
-    form.resetFields();
+function newTask(values: TaskFormValues, id: string): CollectionTask {
+  return {
+    id,
+    type: values.type,
+    status: 'pending',
+    progress: 0,
+    total: values.total,
+    createdAt: new Date().toLocaleString(),
   };
+}
+
+export function TaskCenterPage() {
+  const tasks = useRecordDialog(newTask, { newestFirst: true });
 
   return (
     <div>
-      <PageHeader
-        title="任务中心"
-        action={{ label: '创建任务', onClick: () => setDialogOpen(true) }}
-      />
+      <PageHeader title="任务中心" action={{ label: '创建任务', onClick: tasks.openDialog }} />
 
       <Card>
-        <TaskTable tasks={tasks} />
+        <TaskTable tasks={tasks.records} />
       </Card>
 
-      {/* Content is created on first open and kept while hidden, entered values included. */}
-      <FormDialog title="创建任务" open={dialogOpen} onClose={() => setDialogOpen(false)}>
-        <Form<TaskFormValues>
-          form={form}
-          layout="vertical"
-          initialValues={{ total: 100 }}
-          onFinish={createTask}
+      <FormDialog<TaskFormValues>
+        title="创建任务"
+        submitLabel="创建"
+        initialValues={{ total: 100 }}
+        {...tasks.dialog}
+      >
+        <Form.Item
+          name="type"
+          label="任务类型"
+          rules={[{ required: true, message: '请选择任务类型' }]}
         >
-          <Form.Item
-            name="type"
-            label="任务类型"
-            rules={[{ required: true, message: '请选择任务类型' }]}
-          >
-            <FormSelect placeholder="请选择任务类型" options={taskTypeOptions} />
-          </Form.Item>
-          <Form.Item
-            name="total"
-            label="目标数量"
-            rules={[{ required: true, message: '请输入目标数量' }]}
-          >
-            <FormInputNumber min={1} max={10000} style={{ width: '100%' }} />
-          </Form.Item>
-          <DialogButtons submitLabel="创建" onCancel={() => setDialogOpen(false)} />
-        </Form>
+          <FormSelect placeholder="请选择任务类型" options={taskTypeOptions} />
+        </Form.Item>
+        <Form.Item
+          name="total"
+          label="目标数量"
+          rules={[{ required: true, message: '请输入目标数量' }]}
+        >
+          <FormInputNumber min={1} max={10000} style={{ width: '100%' }} />
+        </Form.Item>
       </FormDialog>
     </div>
   );

@@ -1,7 +1,6 @@
 import '@testing-library/jest-dom/vitest';
 import { afterEach, vi } from 'vitest';
-import { act, cleanup } from '@testing-library/react';
-import message from 'antd/es/message';
+import { cleanup } from '@testing-library/react';
 
 // jsdom lacks a few browser pieces that Ant Design relies on.
 if (!window.matchMedia) {
@@ -42,10 +41,8 @@ Object.defineProperty(globalThis, 'jest', {
 });
 
 afterEach(() => {
+  // Toasts live in the App wrapper's holder, which goes with the tree.
   cleanup();
-  act(() => {
-    message.destroy();
-  });
   delete window.__QUORVA_BRIDGE__;
   vi.useRealTimers();
 });
