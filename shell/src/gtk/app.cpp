@@ -12,6 +12,7 @@
 #include "downloads.hpp"
 #include "gtk_window.hpp"
 #include "instance.hpp"
+#include "network.hpp"
 #include "page_scripts.hpp"
 #include "scheme.hpp"
 #include "shell/bench_mark.hpp"
@@ -171,8 +172,8 @@ void prepare_pages(App::State& app) {
   app.prepare_page_scripts();
 }
 
-// Where web data goes, the web processes' sandbox and end, what pages may
-// not do, and the scheme that serves the asset table.
+// Where web data goes, where connections go, the web processes' sandbox
+// and end, what pages may not do, and the scheme that serves the asset table.
 void create_web_context(App::State& app, const DataDirectories& directories,
                         std::future<std::string> sandbox_probe) {
   WebKitWebsiteDataManager* data =
@@ -180,6 +181,9 @@ void create_web_context(App::State& app, const DataDirectories& directories,
                                "base-data-directory", directories.data.c_str(),
                                "base-cache-directory", directories.cache.c_str(), nullptr)
                          : webkit_website_data_manager_new_ephemeral();
+  gtk::route_connections(data, proxy_rule(app.context.config.windows,
+                                          k_dev_server ? &app.context.config.build.dev_url
+                                                       : nullptr));
   gtk::end_web_processes_with_host();
   app.web_context = gtk::create_context_without_gl(app.rendering, data);
   g_object_unref(data);

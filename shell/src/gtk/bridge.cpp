@@ -94,6 +94,28 @@ AnswerSink answer_sink(const App::State& state, std::shared_ptr<PendingReply> pe
   };
 }
 
+constexpr std::string_view k_too_large = "the request is larger than the command bridge takes";
+
+// A string's length in UTF-16 units, asked of JavaScriptCore itself. The
+// function is built in the bridge's own world, where page code cannot
+// replace anything it uses.
+double utf16_length(JSCValue* string) {
+  JSCContext* js = jsc_value_get_context(string);
+  GPtr<JSCValue> length_of = adopt(jsc_context_evaluate(js, "(s) => s.length", -1));
+  GPtr<JSCValue> length =
+      adopt(jsc_value_function_call(length_of.get(), JSC_TYPE_VALUE, string, G_TYPE_NONE));
+  return length && jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : 0;
+}
+
+// The document in the window was served as HTML: the bridge answers no
+// script, style sheet or image of the app's opened as a document.
+bool shows_an_html_page(WebKitWebView* view) {
+  WebKitWebResource* page = webkit_web_view_get_main_resource(view);
+  WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
+  const char* type = response ? webkit_uri_response_get_mime_type(response) : nullptr;
+  return type && g_ascii_strcasecmp(type, "text/html") == 0;
+}
+
 void refuse(PendingReply& pending, std::string_view why) {
   deliver(pending, Answer{false, Json(std::string(why))});
 }
@@ -123,7 +145,7 @@ void add_page_scripts(WebKitUserContentManager* content, const App::State& state
 bool handle_script_message(App::State& state, const std::string& window_label, WebKitWebView* view,
                            JSCValue* value, WebKitScriptMessageReply* reply) {
   const char* uri = webkit_web_view_get_uri(view);
-  if (!uri || !is_app_page(uri, state.dev_origin)) {
+  if (!uri || !is_app_page(uri, state.dev_origin) || !shows_an_html_page(view)) {
     // Left unclaimed: WebKit settles it with undefined, which the key's half
     // turns into a refusal of its own; no text of the host's goes out.
     ++state.foreign_requests;
@@ -134,11 +156,17 @@ bool handle_script_message(App::State& state, const std::string& window_label, W
     refuse(*pending, "invalid bridge request");
     return true;
   }
+  // The key's half refuses these before posting. A post that got past it is
+  // refused here by its length before its text is copied out of
+  // JavaScriptCore: each UTF-16 unit is at least one byte of UTF-8.
+  if (utf16_length(value) > static_cast<double>(k_message_limit)) {
+    refuse(*pending, k_too_large);
+    return true;
+  }
   GChars raw(jsc_value_to_string(value));
   const std::string_view text = raw ? std::string_view(raw.get()) : std::string_view();
-  // The key's half refuses these before posting; nothing else posts here.
   if (text.size() > k_message_limit) {
-    refuse(*pending, "the request is larger than the command bridge takes");
+    refuse(*pending, k_too_large);
     return true;
   }
   auto message = parse_bridge_message(text);

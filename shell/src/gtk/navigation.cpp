@@ -29,6 +29,22 @@ bool may_load(WebKitWebView* view, std::string_view uri) {
   return is_app_page_of(view, uri) || uri == "about:srcdoc";
 }
 
+// Only what the app serves as HTML is a document of the app's: its script,
+// stylesheet or an SVG image opened in the window or a frame would be a
+// document of the app's origin without the page's guards, and none of them is
+// ever meant to be shown.
+bool is_html(WebKitURIResponse* response) {
+  const char* type = webkit_uri_response_get_mime_type(response);
+  return type && g_ascii_strcasecmp(type, "text/html") == 0;
+}
+
+// The scheme's own error text ("asset not found: …"), the one thing a
+// table without an entry page can show. It is text, runs nothing and, like
+// every answer of the scheme, carries the policy.
+bool is_error_text(WebKitURIResponse* response) {
+  return webkit_uri_response_get_status_code(response) == SOUP_STATUS_NOT_FOUND;
+}
+
 // A response WebKit would save rather than show.
 bool is_download(WebKitResponsePolicyDecision* response) {
   if (!webkit_response_policy_decision_is_mime_type_supported(response)) return true;
@@ -63,11 +79,16 @@ gboolean decide_cb(WebKitWebView* view, WebKitPolicyDecision* decision,
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
-      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-      const char* uri =
-          webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response));
+      WebKitURIResponse* answer = webkit_response_policy_decision_get_response(response);
+      const char* uri = webkit_uri_response_get_uri(answer);
       // Refused before it commits: the page and its state stay as they were.
-      if (uri && is_app_page_of(view, uri)) return FALSE;
+      if (uri && is_app_page_of(view, uri)) {
+        if (is_html(answer) || is_error_text(answer)) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      // A frame's srcdoc document; its navigation was asked for already.
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }

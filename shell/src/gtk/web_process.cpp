@@ -4,7 +4,7 @@
 #include <string>
 
 #include "crash_loop.hpp"
-#include "scheme.hpp"
+#include "page_scripts.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -41,7 +41,7 @@ void terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason
                    "[web-view] the page's web process %s, %d times within a minute; "
                    "the page is stopped and will not be reloaded\n",
                    why(reason), CrashLoopGuard::k_ends);
-      const std::string stopped = std::string(k_app_origin) + (k_stopped_page + 1);
+      const std::string stopped = std::string(k_app_origin) + k_stopped_page;
       webkit_web_view_load_uri(view, watch->has_stopped_page ? stopped.c_str() : "about:blank");
       return;
     }

@@ -118,7 +118,9 @@ TEST_F(SchemeTest, AConfiguredPolicyIsSentWithPagesAndTheBridgeStillWorks) {
   const std::string again = fetch(view(), "/")["csp"].get<std::string>();
   EXPECT_NE(again, policy);
   EXPECT_EQ(again.substr(0, again.find("'nonce-")), policy.substr(0, policy.find("'nonce-")));
-  EXPECT_TRUE(fetch(view(), "/assets/app.css")["csp"].is_null());
+  // Anything else carries the policy as configured.
+  EXPECT_EQ(fetch(view(), "/assets/app.css")["csp"], "default-src 'self'");
+  EXPECT_EQ(fetch(view(), "/assets/app.js")["csp"], "default-src 'self'");
   // The bridge and its key are injected by the host, not by the page, so the policy leaves them be.
   EXPECT_EQ(invoke(view(), "'echo', {a: 1}"), Json({{"ok", true}, {"value", {{"a", 1}}}}));
 }
