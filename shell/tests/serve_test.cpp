@@ -36,6 +36,20 @@ TEST(NormaliseRequestPath, CutsDecodesAndTrims) {
       // malformed escapes stay literal
       {"quorva://localhost/%zz%4%", "%zz%4%"},
       {"quorva://localhost/%4g", "%4g"},
+      // as WebKit's own parser writes the address before it asks: dot
+      // segments resolved, tabs and line breaks dropped, the ends trimmed
+      {"quorva://localhost/a/../b", "b"},
+      {"quorva://localhost/a/./b", "a/b"},
+      {"quorva://localhost/../../etc/passwd", "etc/passwd"},
+      {"quorva://localhost/%2e%2e/x", "x"},
+      {"quorva://localhost/a/..", "index.html"},
+      {"quorva://localhost/a\tb\nc", "abc"},
+      {"quorva://localhost/a ", "a"},
+      {"quorva://localhost/a%20", "a "},
+      // an authority GLib cannot read still leaves the path after it
+      {"quorva://[::1/a", "a"},
+      {"quorva://localhost:99x/a/b", "a/b"},
+      {"quorva://[::1", "index.html"},
   };
   for (const Case& c : cases) EXPECT_EQ(normalise_request_path(c.uri), c.path) << c.uri;
 }

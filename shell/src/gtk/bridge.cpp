@@ -10,6 +10,7 @@
 #include "gobject.hpp"
 #include "json_text.hpp"
 #include "key_compare.hpp"
+#include "navigation.hpp"
 #include "page_life.hpp"
 #include "page_scripts.hpp"
 #include "shell/json.hpp"
@@ -107,15 +108,6 @@ double utf16_length(JSCValue* string) {
   return length && jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : 0;
 }
 
-// The document in the window was served as HTML: the bridge answers no
-// script, style sheet or image of the app's opened as a document.
-bool shows_an_html_page(WebKitWebView* view) {
-  WebKitWebResource* page = webkit_web_view_get_main_resource(view);
-  WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
-  const char* type = response ? webkit_uri_response_get_mime_type(response) : nullptr;
-  return type && g_ascii_strcasecmp(type, "text/html") == 0;
-}
-
 void refuse(PendingReply& pending, std::string_view why) {
   deliver(pending, Answer{false, Json(std::string(why))});
 }
@@ -145,6 +137,8 @@ void add_page_scripts(WebKitUserContentManager* content, const App::State& state
 bool handle_script_message(App::State& state, const std::string& window_label, WebKitWebView* view,
                            JSCValue* value, WebKitScriptMessageReply* reply) {
   const char* uri = webkit_web_view_get_uri(view);
+  // Only a document the app served as HTML: its script or stylesheet shown
+  // as a document is no page of the app's.
   if (!uri || !is_app_page(uri, state.dev_origin) || !shows_an_html_page(view)) {
     // Left unclaimed: WebKit settles it with undefined, which the key's half
     // turns into a refusal of its own; no text of the host's goes out.

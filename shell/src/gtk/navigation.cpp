@@ -13,6 +13,7 @@ namespace shell::gtk {
 namespace {
 
 constexpr char k_dev_origin_key[] = "quorva-dev-origin";
+constexpr char k_html_page_key[] = "quorva-html-page";
 
 // With the development build's dev server, when keep_on_app_pages was given one.
 bool is_app_page_of(WebKitWebView* view, std::string_view uri) {
@@ -102,6 +103,16 @@ gboolean load_failed_cb(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError
   return uri && !is_app_page_of(view, uri);
 }
 
+// WebKit's main resource is the last one asked for, even one refused after
+// its response; the committed document is the one the page runs in.
+void load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  WebKitWebResource* page = webkit_web_view_get_main_resource(view);
+  WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
+  const bool html = response && is_html(response);
+  g_object_set_data(G_OBJECT(view), k_html_page_key, GINT_TO_POINTER(html ? 1 : 0));
+}
+
 bool is_text_drag(GdkDragContext* context) {
   std::vector<std::string_view> names;
   std::vector<gchar*> owned;
@@ -134,6 +145,13 @@ void keep_on_app_pages(WebKitWebView* view, const std::string& dev_origin) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_cb), tag);
   g_signal_connect(view, "load-failed", G_CALLBACK(load_failed_cb), tag);
   g_signal_connect(view, "drag-drop", G_CALLBACK(drag_drop_cb), tag);
+  // Not one of the handlers above: it only watches, and stays when they are
+  // set aside.
+  g_signal_connect(view, "load-changed", G_CALLBACK(load_changed_cb), nullptr);
+}
+
+bool shows_an_html_page(WebKitWebView* view) {
+  return g_object_get_data(G_OBJECT(view), k_html_page_key) != nullptr;
 }
 
 }  // namespace shell::gtk
