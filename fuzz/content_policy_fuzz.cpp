@@ -68,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t line = rest.find('\n');
       std::string source(rest.substr(0, line));
       rest.remove_prefix(line == std::string_view::npos ? rest.size() : line + 1);
-      // What the shell adds is one token: no white space, ";" or ",".
-      bool token = !source.empty();
+      // What the shell adds is one source: a token without white space, ";"
+      // or ",", and never 'none'.
+      bool token = !source.empty() && lower(source) != "'none'";
       for (const char c : source) token = token && !space(c) && c != ';' && c != ',';
       if (token) sources.push_back(std::move(source));
     }

@@ -86,9 +86,9 @@ void check(const Table& table, bool has_entry_page, std::string_view uri, bool w
   fuzz::require(served->content_security_policy.has_value() == with_policy,
                 "every answer carries the policy, and only when one is configured", served->path);
   if (served->content_security_policy) {
-    fuzz::require((served->content_security_policy->find("'nonce-n1'") != std::string::npos) ==
-                      html,
-                  "pages, and pages only, carry the injected scripts' nonce", served->path);
+    fuzz::require(
+        (served->content_security_policy->find("'nonce-n1'") != std::string::npos) == html,
+        "pages, and pages only, carry the injected scripts' nonce", served->path);
   }
 }
 

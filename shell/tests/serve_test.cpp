@@ -232,13 +232,11 @@ TEST_F(Serve, PolicyGainsTheScriptHashesAndNonceOfHtmlAnswers) {
       // a new script-src starts from default-src, which it replaces for scripts
       {"quorva://localhost/", "default-src 'self' ipc:",
        "default-src 'self' ipc:; script-src 'self' ipc: 'sha256-bundle' 'nonce-n1'"},
-      {"quorva://localhost/", "img-src *;",
-       "img-src *; script-src 'sha256-bundle' 'nonce-n1'"},
+      {"quorva://localhost/", "img-src *;", "img-src *; script-src 'sha256-bundle' 'nonce-n1'"},
       {"quorva://localhost/", "  Script-Src   'self'  ;style-src 'unsafe-inline' ",
        "Script-Src 'self' 'sha256-bundle' 'nonce-n1'; style-src 'unsafe-inline'"},
       // 'none' cannot stand beside sources; nothing is added twice
-      {"quorva://localhost/", "script-src 'none'",
-       "script-src 'sha256-bundle' 'nonce-n1'"},
+      {"quorva://localhost/", "script-src 'none'", "script-src 'sha256-bundle' 'nonce-n1'"},
       {"quorva://localhost/", "script-src 'sha256-bundle'",
        "script-src 'sha256-bundle' 'nonce-n1'"},
       // a page's own inline hashes follow the global ones; fallbacks are HTML too

@@ -181,9 +181,9 @@ void create_web_context(App::State& app, const DataDirectories& directories,
                                "base-data-directory", directories.data.c_str(),
                                "base-cache-directory", directories.cache.c_str(), nullptr)
                          : webkit_website_data_manager_new_ephemeral();
-  gtk::route_connections(data, proxy_rule(app.context.config.windows,
-                                          k_dev_server ? &app.context.config.build.dev_url
-                                                       : nullptr));
+  gtk::route_connections(data,
+                         proxy_rule(app.context.config.windows,
+                                    k_dev_server ? &app.context.config.build.dev_url : nullptr));
   gtk::end_web_processes_with_host();
   app.web_context = gtk::create_context_without_gl(app.rendering, data);
   g_object_unref(data);

@@ -247,13 +247,15 @@ TEST_F(BridgeTest, AForeignPageGetsNoBridgeAndNoAnswer) {
 TEST_F(BridgeTest, OnlyDocumentsServedAsHtmlGetTheBridgeAndAnAnswer) {
   allow_any_navigation(view());
   std::size_t unanswered = 0;
-  for (const char* uri : {"quorva://localhost/assets/app.css", "quorva://localhost/assets/app.js"}) {
+  for (const char* uri :
+       {"quorva://localhost/assets/app.css", "quorva://localhost/assets/app.js"}) {
     SCOPED_TRACE(uri);
     webkit_web_view_load_uri(view(), uri);
     wait_loaded(view());
     ASSERT_STREQ(webkit_web_view_get_uri(view()), uri);
-    EXPECT_EQ(run_js(view(), "return [document.contentType === 'text/html',"
-                             " typeof window.__QUORVA_BRIDGE__];"),
+    EXPECT_EQ(run_js(view(),
+                     "return [document.contentType === 'text/html',"
+                     " typeof window.__QUORVA_BRIDGE__];"),
               Json({false, "undefined"}));
     const Json r = post_raw(view(), message("key: " + Json(key()).dump() + ","));
     EXPECT_EQ(r, Json({{"ok", true}})) << "settled with undefined, and nothing of the host's";
@@ -273,8 +275,8 @@ TEST_F(BridgeTest, OnlyDocumentsServedAsHtmlGetTheBridgeAndAnAnswer) {
 TEST_F(BridgeTest, TheHostRefusesAnOversizedPostItself) {
   const std::string limit = std::to_string(16 * 1024 * 1024);
   const std::string head = "JSON.stringify({cmd: 'echo', key: " + Json(key()).dump() + "}) + '\\n'";
-  const Json refused = {{"ok", false},
-                        {"error", Json("the request is larger than the command bridge takes").dump()}};
+  const Json refused = {
+      {"ok", false}, {"error", Json("the request is larger than the command bridge takes").dump()}};
   for (const std::string& body :
        {"'a'.repeat(" + limit + ")", "'\\u20ac'.repeat(" + limit + " / 3 + 1)"}) {
     EXPECT_EQ(post_raw(view(), head + " + " + body), refused) << body;

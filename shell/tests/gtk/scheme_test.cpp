@@ -134,18 +134,20 @@ TEST_F(SchemeTest, AStylesheetOrScriptShownAsADocumentIsHeldToThePolicy) {
   start(std::move(ctx));
   wait_loaded(view());
   allow_any_navigation(view());
-  for (const char* uri : {"quorva://localhost/assets/app.css", "quorva://localhost/assets/app.js"}) {
+  for (const char* uri :
+       {"quorva://localhost/assets/app.css", "quorva://localhost/assets/app.js"}) {
     SCOPED_TRACE(uri);
     webkit_web_view_load_uri(view(), uri);
     wait_loaded(view());
     ASSERT_STREQ(webkit_web_view_get_uri(view()), uri);
-    EXPECT_EQ(run_js(view(), "const refused = [];"
-                             "document.addEventListener('securitypolicyviolation',"
-                             "  (v) => refused.push(v.effectiveDirective));"
-                             "let e; try { e = eval('6 * 7'); } catch (x) { e = x.name; }"
-                             "await fetch('http://127.0.0.1:9/').catch(() => {});"
-                             "await new Promise((r) => setTimeout(r, 50));"
-                             "return [e, refused];"),
+    EXPECT_EQ(run_js(view(),
+                     "const refused = [];"
+                     "document.addEventListener('securitypolicyviolation',"
+                     "  (v) => refused.push(v.effectiveDirective));"
+                     "let e; try { e = eval('6 * 7'); } catch (x) { e = x.name; }"
+                     "await fetch('http://127.0.0.1:9/').catch(() => {});"
+                     "await new Promise((r) => setTimeout(r, 50));"
+                     "return [e, refused];"),
               Json({"EvalError", {"script-src", "connect-src"}}));
   }
 }
