@@ -181,13 +181,15 @@ void create_web_context(App::State& app, const DataDirectories& directories,
                                "base-data-directory", directories.data.c_str(),
                                "base-cache-directory", directories.cache.c_str(), nullptr)
                          : webkit_website_data_manager_new_ephemeral();
-  gtk::route_connections(data,
-                         proxy_rule(app.context.config.windows,
-                                    k_dev_server ? &app.context.config.build.dev_url : nullptr));
   gtk::end_web_processes_with_host();
   app.web_context = gtk::create_context_without_gl(app.rendering, data);
   g_object_unref(data);
   gtk::sandbox_web_processes(app.web_context, std::move(sandbox_probe));
+  // After the probe: the proxy settings start the network process, which
+  // must not inherit the probe's pipes.
+  gtk::route_connections(webkit_web_context_get_website_data_manager(app.web_context),
+                         proxy_rule(app.context.config.windows,
+                                    k_dev_server ? &app.context.config.build.dev_url : nullptr));
   gtk::refuse_downloads(app.web_context);
   gtk::register_app_scheme(app.web_context, app.context);
   gtk::bench_watch_context(app.web_context);

@@ -97,9 +97,9 @@ AnswerSink answer_sink(const App::State& state, std::shared_ptr<PendingReply> pe
 
 constexpr std::string_view k_too_large = "the request is larger than the command bridge takes";
 
-// A string's length in UTF-16 units, asked of JavaScriptCore itself. The
-// function is built in the bridge's own world, where page code cannot
-// replace anything it uses.
+// A string's length in UTF-16 units, asked of JavaScriptCore itself, in the
+// context the message was handed over in: the host's own, which no page
+// code reaches.
 double utf16_length(JSCValue* string) {
   JSCContext* js = jsc_value_get_context(string);
   GPtr<JSCValue> length_of = adopt(jsc_context_evaluate(js, "(s) => s.length", -1));

@@ -8,7 +8,7 @@
 
 namespace shell::gtk {
 
-// Before the first web view: the network process takes it when it starts.
+// Before the first load. WebKit starts the network process for it at once.
 void route_connections(WebKitWebsiteDataManager* data, const ProxyRule& rule);
 
 }  // namespace shell::gtk
