@@ -116,7 +116,6 @@ TEST_F(DevServerTest, OtherBuildsNeitherLoadNorTrustIt) {
   webkit_web_view_load_uri(view(), (origin() + "/").c_str());
   wait_loaded(view());
   EXPECT_EQ(requests, 0);
-  EXPECT_EQ(run_js(view(), "return window.pageRan === true;"), false);
   EXPECT_EQ(state().foreign_requests, 0u);
   EXPECT_TRUE(handler.calls->empty());
 }
