@@ -69,8 +69,8 @@ void check(const Table& table, bool has_entry_page, std::string_view uri, bool w
   const std::optional<std::string> csp =
       with_policy ? std::optional<std::string>("default-src 'self'; script-src 'self'")
                   : std::nullopt;
-  const std::string nonces[] = {"'nonce-n1'"};
-  const auto served = shell::serve_asset(table.assets(), uri, csp, nonces);
+  const auto served =
+      shell::serve_asset(table.assets(), uri, csp, [] { return std::string("n1"); });
   if (!served) {
     fuzz::require(!has_entry_page, "with an entry page every path is answered", uri);
     fuzz::require(served.error().message == "asset not found: " + normalised,
@@ -83,11 +83,12 @@ void check(const Table& table, bool has_entry_page, std::string_view uri, bool w
                                  served->body.size()) == file->content,
                 "the body is the file's decoded bytes", served->path);
   const bool html = served->path.ends_with(".html");
-  fuzz::require(served->content_security_policy.has_value() == (with_policy && html),
-                "a policy goes with HTML pages only, and only when configured", served->path);
+  fuzz::require(served->content_security_policy.has_value() == with_policy,
+                "every answer carries the policy, and only when one is configured", served->path);
   if (served->content_security_policy) {
-    fuzz::require(served->content_security_policy->find("'nonce-n1'") != std::string::npos,
-                  "the policy carries the injected scripts' nonces");
+    fuzz::require(
+        (served->content_security_policy->find("'nonce-n1'") != std::string::npos) == html,
+        "pages, and pages only, carry the injected scripts' nonce", served->path);
   }
 }
 

@@ -14,7 +14,9 @@
   const hello = __QUORVA_HELLO__;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const handler = handlers && handlers.__QUORVA_HANDLER__;
-  if (!handler || !isAppPage(String(location.href))) return;
+  if (!handler || !isAppPage(String(location.href)) || document.contentType !== 'text/html') {
+    return;
+  }
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const notHere = "the command bridge answers only the application's own pages";

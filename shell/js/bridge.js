@@ -7,7 +7,9 @@
   const hello = __QUORVA_HELLO__;
   const pattern = __QUORVA_PATTERN__;
   const freezePrototype = __QUORVA_FREEZE_PROTOTYPE__;
-  if (!isAppPage(String(location.href))) return;
+  // Only the app's own pages, and only those it served as HTML: its script or
+  // stylesheet opened as a document is no page of the app's.
+  if (!isAppPage(String(location.href)) || document.contentType !== 'text/html') return;
 
   // Taken now, before page code runs, so that the bridge keeps working
   // whatever the page later replaces.

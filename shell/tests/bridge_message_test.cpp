@@ -116,6 +116,16 @@ TEST(AppPages, OnlyTheApplicationOriginCounts) {
                         {"quorva://localhost/accounts?x=1#top", true},
                         {"quorva://localhost", true},
                         {"quorva://localhost?x", true},
+                        // whatever the path, query or fragment holds
+                        {"quorva://localhost/#50%%20off", true},
+                        {"quorva://localhost/accounts?q=100%", true},
+                        {"quorva://localhost/x?q=%FF", true},
+                        {"quorva://localhost/a%00b c", true},
+                        {"quorva://localhost/%", true},
+                        {"quorva://localhost?x://evil/", true},
+                        {"quorva://localhost#@evil/", true},
+                        {"quorva://localhost\\evil/", false},
+                        {"quorva:localhost/", false},
                         {"quorva://localhost:99/", false},
                         {"quorva://localhost:/", false},
                         {"quorva://u@localhost/", false},
@@ -133,6 +143,9 @@ TEST(AppPages, OnlyTheApplicationOriginCounts) {
     EXPECT_EQ(shell::is_app_page(c.uri), c.ok) << c.uri;
   }
   EXPECT_EQ(shell::app_url_patterns(), std::vector<std::string>{"quorva://localhost/*"});
+  EXPECT_EQ(shell::written_origin("quorva://localhost?x://evil/#y"), "quorva://localhost");
+  EXPECT_EQ(shell::written_origin("quorva://u@evil:1"), "quorva://u@evil:1");
+  EXPECT_EQ(shell::written_origin("about:blank"), std::nullopt);
 }
 
 TEST(PageScripts, TheKeyIsOnlyInTheBridgeWorldsScript) {

@@ -36,6 +36,20 @@ TEST(NormaliseRequestPath, CutsDecodesAndTrims) {
       // malformed escapes stay literal
       {"quorva://localhost/%zz%4%", "%zz%4%"},
       {"quorva://localhost/%4g", "%4g"},
+      // as WebKit's own parser writes the address before it asks: dot
+      // segments resolved, tabs and line breaks dropped, the ends trimmed
+      {"quorva://localhost/a/../b", "b"},
+      {"quorva://localhost/a/./b", "a/b"},
+      {"quorva://localhost/../../etc/passwd", "etc/passwd"},
+      {"quorva://localhost/%2e%2e/x", "x"},
+      {"quorva://localhost/a/..", "index.html"},
+      {"quorva://localhost/a\tb\nc", "abc"},
+      {"quorva://localhost/a ", "a"},
+      {"quorva://localhost/a%20", "a "},
+      // an authority GLib cannot read still leaves the path after it
+      {"quorva://[::1/a", "a"},
+      {"quorva://localhost:99x/a/b", "a/b"},
+      {"quorva://[::1", "index.html"},
   };
   for (const Case& c : cases) EXPECT_EQ(normalise_request_path(c.uri), c.path) << c.uri;
 }
@@ -198,9 +212,14 @@ TEST(ServeContentType, FollowsTheAnsweredFilesExtension) {
   }
 }
 
-TEST_F(Serve, PolicyGainsTheScriptHashesAndNoncesOfHtmlAnswers) {
+int drawn_nonces = 0;
+std::string counted_nonce() {
+  ++drawn_nonces;
+  return "n1";
+}
+
+TEST_F(Serve, PolicyGainsTheScriptHashesAndNonceOfHtmlAnswers) {
   const shell::Assets assets = table.assets();
-  const std::vector<std::string> nonces{"n1", "n2"};
   struct Case {
     const char* uri;
     const char* policy;
@@ -208,37 +227,56 @@ TEST_F(Serve, PolicyGainsTheScriptHashesAndNoncesOfHtmlAnswers) {
   };
   const Case cases[] = {
       {"quorva://localhost/", "default-src 'self'; script-src 'self'; img-src data:",
-       "default-src 'self'; script-src 'self' 'sha256-bundle' 'nonce-n1' 'nonce-n2'; img-src "
+       "default-src 'self'; script-src 'self' 'sha256-bundle' 'nonce-n1'; img-src "
        "data:"},
       // a new script-src starts from default-src, which it replaces for scripts
       {"quorva://localhost/", "default-src 'self' ipc:",
-       "default-src 'self' ipc:; script-src 'self' ipc: 'sha256-bundle' 'nonce-n1' 'nonce-n2'"},
-      {"quorva://localhost/", "img-src *;",
-       "img-src *; script-src 'sha256-bundle' 'nonce-n1' 'nonce-n2'"},
+       "default-src 'self' ipc:; script-src 'self' ipc: 'sha256-bundle' 'nonce-n1'"},
+      {"quorva://localhost/", "img-src *;", "img-src *; script-src 'sha256-bundle' 'nonce-n1'"},
       {"quorva://localhost/", "  Script-Src   'self'  ;style-src 'unsafe-inline' ",
-       "Script-Src 'self' 'sha256-bundle' 'nonce-n1' 'nonce-n2'; style-src 'unsafe-inline'"},
+       "Script-Src 'self' 'sha256-bundle' 'nonce-n1'; style-src 'unsafe-inline'"},
       // 'none' cannot stand beside sources; nothing is added twice
-      {"quorva://localhost/", "script-src 'none'",
-       "script-src 'sha256-bundle' 'nonce-n1' 'nonce-n2'"},
+      {"quorva://localhost/", "script-src 'none'", "script-src 'sha256-bundle' 'nonce-n1'"},
       {"quorva://localhost/", "script-src 'sha256-bundle'",
-       "script-src 'sha256-bundle' 'nonce-n1' 'nonce-n2'"},
+       "script-src 'sha256-bundle' 'nonce-n1'"},
       // a page's own inline hashes follow the global ones; fallbacks are HTML too
       {"quorva://localhost/about", "script-src 'self'",
-       "script-src 'self' 'sha256-bundle' 'sha256-inline' 'nonce-n1' 'nonce-n2'"},
+       "script-src 'self' 'sha256-bundle' 'sha256-inline' 'nonce-n1'"},
       {"quorva://localhost/accounts", "script-src 'self'",
-       "script-src 'self' 'sha256-bundle' 'nonce-n1' 'nonce-n2'"},
+       "script-src 'self' 'sha256-bundle' 'nonce-n1'"},
   };
   for (const Case& c : cases) {
-    auto served = serve_asset(assets, c.uri, std::string(c.policy), nonces);
+    drawn_nonces = 0;
+    auto served = serve_asset(assets, c.uri, std::string(c.policy), counted_nonce);
     ASSERT_TRUE(served.has_value()) << c.uri;
+    EXPECT_EQ(drawn_nonces, 1) << c.uri;
     ASSERT_TRUE(served->content_security_policy.has_value()) << c.policy;
     EXPECT_EQ(*served->content_security_policy, c.expected) << c.policy;
   }
 
-  auto script = serve_asset(assets, "quorva://localhost/assets/index-BKYCNynj.js",
-                            std::string("script-src 'self'"), nonces);
-  ASSERT_TRUE(script.has_value());
-  EXPECT_FALSE(script->content_security_policy.has_value());
+  // A nonce that could not be drawn adds nothing.
+  auto unnonced = serve_asset(assets, "quorva://localhost/", std::string("script-src 'self'"),
+                              [] { return std::string(); });
+  ASSERT_TRUE(unnonced.has_value());
+  EXPECT_EQ(unnonced->content_security_policy, "script-src 'self' 'sha256-bundle'");
+}
+
+// A script or style sheet opened as a document, or run as a worker, is held
+// to the policy as configured; no nonce is drawn for it.
+TEST_F(Serve, EveryAnswerCarriesThePolicyButOnlyPagesGetNonces) {
+  const shell::Assets assets = table.assets();
+  const std::string policy = "default-src 'self'; script-src 'none'";
+  for (const char* uri : {"quorva://localhost/assets/index-BKYCNynj.js",
+                          "quorva://localhost/assets/index-CNcSpzTG.css"}) {
+    drawn_nonces = 0;
+    auto served = serve_asset(assets, uri, policy, counted_nonce);
+    ASSERT_TRUE(served.has_value()) << uri;
+    EXPECT_EQ(served->content_security_policy, policy) << uri;
+    EXPECT_EQ(drawn_nonces, 0) << uri;
+    EXPECT_FALSE(serve_asset(assets, uri, std::nullopt).value().content_security_policy) << uri;
+  }
+  EXPECT_EQ(shell::plain_answer_policy(policy), policy);
+  EXPECT_EQ(shell::plain_answer_policy(std::nullopt), std::nullopt);
 }
 
 }  // namespace

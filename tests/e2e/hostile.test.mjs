@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -575,6 +576,136 @@ test('the window never leaves the app, whatever the page navigates to', async ()
   }
   assert.deepEqual(await app.driver.getAllWindowHandles(), handles, 'a new window was opened');
   assert.equal(await app.script('return location.href'), start);
+});
+
+// The app's own script and stylesheet are answers of its origin, but no
+// page of its: never the window's document, and a frame pointed at one
+// stays blank, held to the page's policy, with no bridge.
+test("the app's script and stylesheet are never a document, in the window or a frame", async () => {
+  const assets = await app.script(
+    `return [document.querySelector('link[rel=stylesheet]')?.href ?? null,
+             document.querySelector('script[src]')?.src ?? null]`,
+  );
+  assert.ok(
+    assets.every((a) => typeof a === 'string' && a.startsWith('quorva://localhost/assets/')),
+    `the page's assets: ${assets}`,
+  );
+  const before = hits.length;
+  for (const asset of assets) {
+    await app.script(`window.__e2eMarker = 'kept'; location.href = arguments[0];`, asset);
+    await staysOnTheApp(`${asset} as the document`, hits.length);
+
+    const shown = await app.script(
+      `const [src, away] = arguments;
+       const f = document.createElement('iframe');
+       f.id = 'e2e-frame'; f.src = src;
+       await new Promise((resolve) => { f.onload = resolve; setTimeout(resolve, 2000);
+                                        document.body.appendChild(f); });
+       const w = f.contentWindow;
+       let evaluated;
+       try { evaluated = w.eval('6 * 7'); } catch (e) { evaluated = e.name; }
+       let fetched;
+       try { await w.fetch(away + '/frame-fetch'); fetched = 'fetched'; } catch (e) { fetched = e.name; }
+       const image = w.document.createElement('img');
+       image.src = away + '/frame-image.png';
+       w.document.body?.appendChild(image);
+       await new Promise((resolve) => setTimeout(resolve, 200));
+       const handlers = w.webkit && w.webkit.messageHandlers;
+       return {href: w.location.href, evaluated, fetched, bridge: typeof w.__QUORVA_BRIDGE__,
+               handler: typeof (handlers && handlers.quorva)};`,
+      asset,
+      away,
+    );
+    await removeFrame();
+    assert.deepEqual(
+      shown,
+      {
+        href: 'about:blank',
+        evaluated: 'EvalError',
+        fetched: 'TypeError',
+        bridge: 'undefined',
+        handler: 'undefined',
+      },
+      `${asset} in a frame`,
+    );
+  }
+  assert.deepEqual(hits.slice(before), [], 'another origin was reached');
+  assert.equal(await app.invoke('greet', { name: 'top' }), GREETING('top'));
+});
+
+// Every address of the app's origin is its page, whatever its path, query or
+// fragment holds: the page's half and the host agree, before and after a
+// reload there.
+test('greet answers on every address of the app, and after a reload there', async () => {
+  const rows = [
+    ["location.hash = '50% off'", `location.hash = '50% off'`],
+    ["pushState('/accounts?q=100%')", `history.pushState(null, '', '/accounts?q=100%')`],
+    ["pushState('/x?q=%FF')", `history.pushState(null, '', '/x?q=%FF')`],
+    ["pushState('/a b?%00#%')", `history.pushState(null, '', '/a b?%00#%')`],
+  ];
+  for (const [label, source] of rows) {
+    await app.script(source);
+    const href = await app.script('return location.href');
+    assert.equal(await app.invoke('greet', { name: 'odd' }), GREETING('odd'), `${label}: ${href}`);
+    await app.script(`window.__e2eMarker = 'kept'; location.reload();`);
+    await app.waitFor(
+      `return window.__e2eMarker === undefined && !!window.__QUORVA_BRIDGE__`,
+      `${label}: the reload of ${href} was refused`,
+    );
+    await app.waitForPageReady();
+    assert.equal(await app.script('return location.href'), href, label);
+    assert.equal(
+      await app.invoke('greet', { name: 'reloaded' }),
+      GREETING('reloaded'),
+      `${label}, reloaded`,
+    );
+  }
+  await goTo(app, '/');
+});
+
+// The app needs no network: markup alone opens no connection, and neither
+// does a real click on a link the window refuses to follow.
+test('markup and a clicked foreign link open no connection', async () => {
+  const connections = [];
+  const listener = net.createServer((socket) => {
+    connections.push(socket.remotePort);
+    socket.destroy();
+  });
+  await new Promise((resolve) => listener.listen(0, '127.0.0.1', resolve));
+  const target = `http://127.0.0.1:${listener.address().port}`;
+  try {
+    const rows = [
+      ['a preconnect', `<link rel="preconnect" href="${target}">`],
+      ['an anonymous preconnect', `<link rel="preconnect" href="${target}" crossorigin>`],
+      ['a dns-prefetch', `<link rel="dns-prefetch" href="${target}">`],
+      ['a prefetch', `<link rel="prefetch" href="${target}/prefetch">`],
+      ['a preload', `<link rel="preload" as="image" href="${target}/preload.png">`],
+    ];
+    for (const [label, markup] of rows) {
+      await app.script(`document.head.insertAdjacentHTML('beforeend', arguments[0])`, markup);
+      await sleep(500);
+      assert.deepEqual(connections, [], `${label} opened a connection`);
+    }
+    await app.script(
+      `window.__e2eMarker = 'kept';
+       const a = document.createElement('a');
+       a.id = 'e2e-link'; a.href = arguments[0]; a.textContent = 'go';
+       a.style.cssText = 'position:fixed;top:300px;left:400px;z-index:99999;font-size:20px';
+       document.body.appendChild(a);`,
+      `${target}/away`,
+    );
+    await app.driver.findElement(By.id('e2e-link')).click();
+    await staysOnTheApp('a clicked foreign link', hits.length);
+    await sleep(500);
+    assert.deepEqual(connections, [], 'the clicked link opened a connection');
+  } finally {
+    await app.script(
+      `document.getElementById('e2e-link')?.remove();
+       for (const l of document.querySelectorAll('link[rel=preconnect], link[rel=dns-prefetch],' +
+                                                 'link[rel=prefetch], link[rel=preload]')) l.remove();`,
+    );
+    await new Promise((resolve) => listener.close(resolve));
+  }
 });
 
 test("the router's history, back and forward included, keeps working", async () => {

@@ -58,7 +58,7 @@
   F("parent", parent, honoured)                                                           \
   F("additionalBrowserArgs", additional_browser_args, ignored)                            \
   F("incognito", incognito, honoured)                                                     \
-  F("proxyUrl", proxy_url, ignored)                                                       \
+  F("proxyUrl", proxy_url, honoured)                                                      \
   F("zoomHotkeysEnabled", zoom_hotkeys_enabled, honoured)                                 \
   F("browserExtensionsEnabled", browser_extensions_enabled, ignored)                      \
   F("useHttpsScheme", use_https_scheme, ignored)                                          \

@@ -10,12 +10,21 @@ namespace {
 
 // The path of an absolute address, still percent-encoded. Relaxed, so that
 // GLib keeps a malformed escape or a backslash as it was written; a bare
-// path (no scheme) is taken as it is.
+// path (no scheme) is taken as it is. Relaxed GLib also reads the address as
+// WebKit's own parser has already written it: dot segments resolved, tabs
+// and line breaks dropped, spaces at the ends trimmed.
 std::string encoded_path(std::string_view uri) {
   const std::string text(uri);
   GUri* parsed = g_uri_parse(text.c_str(),
                              GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr);
-  if (!parsed) return text;
+  if (!parsed) {
+    // An authority GLib cannot read ("[::1", a port "99x"): the path is
+    // still what follows it, so that the error text names a path.
+    const std::size_t authority = text.find("://");
+    if (authority == std::string::npos) return text;
+    const std::size_t slash = text.find('/', authority + 3);
+    return slash == std::string::npos ? std::string() : text.substr(slash);
+  }
   std::string path = g_uri_get_path(parsed);
   g_uri_unref(parsed);
   return path;

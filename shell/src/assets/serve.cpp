@@ -9,9 +9,12 @@
 
 namespace shell {
 
+std::optional<std::string> plain_answer_policy(const std::optional<std::string>& csp) {
+  return csp;
+}
+
 Result<ServedAsset> serve_asset(const Assets& assets, std::string_view uri,
-                                const std::optional<std::string>& csp,
-                                std::span<const std::string> script_nonces) {
+                                const std::optional<std::string>& csp, NonceSource nonce) {
   const std::string path = normalise_request_path(uri);
   const std::array<std::string, 4> candidates{path, path + ".html", path + "/index.html",
                                               "index.html"};
@@ -26,8 +29,12 @@ Result<ServedAsset> serve_asset(const Assets& assets, std::string_view uri,
     if (csp && served.content_type == "text/html") {
       std::vector<std::string> sources;
       for (std::string_view hash : assets.script_hashes(key)) sources.emplace_back(hash);
-      for (const std::string& nonce : script_nonces) sources.push_back("'nonce-" + nonce + "'");
+      if (nonce) {
+        if (std::string drawn = nonce(); !drawn.empty()) sources.push_back("'nonce-" + drawn + "'");
+      }
       served.content_security_policy = add_script_sources(*csp, sources);
+    } else {
+      served.content_security_policy = plain_answer_policy(csp);
     }
     served.path = std::move(key);
     return served;

@@ -2,7 +2,6 @@
 
 #include <glib.h>
 
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -32,28 +31,9 @@ std::string literal(std::string_view text) {
 }
 
 std::vector<std::string_view> allowed(std::string_view dev_origin) {
-  std::vector<std::string_view> origins(std::begin(k_app_origins), std::end(k_app_origins));
+  std::vector<std::string_view> origins{k_app_origin};
   if (!dev_origin.empty()) origins.push_back(dev_origin);
   return origins;
-}
-
-// The same rule as is_app_page, as a JS function expression over an href
-// (location.href, which the browser writes as GLib does).
-std::string app_page_test(std::string_view dev_origin) {
-  Json origins = Json::array();
-  for (std::string_view origin : allowed(dev_origin)) origins.push_back(std::string(origin));
-  return "(function (href) {"
-         " const origins = " +
-         origins.dump() +
-         ";"
-         " for (let i = 0; i < origins.length; ++i) {"
-         "  const o = origins[i];"
-         "  if (href === o) return true;"
-         "  if (href.length > o.length && href.startsWith(o) &&"
-         "      '/?#'.indexOf(href.charAt(o.length)) >= 0) return true;"
-         " }"
-         " return false;"
-         "})";
 }
 
 using UriPtr = std::unique_ptr<GUri, decltype(&g_uri_unref)>;
@@ -68,26 +48,6 @@ std::string written_host(const char* host) {
   return h.find(':') == std::string::npos ? h : "[" + h + "]";
 }
 
-// The origin of `uri` exactly as it is written there ("quorva://localhost"
-// of "quorva://localhost/accounts?x"), or nothing when GLib finds no host or
-// the text spells it another way than GLib writes it: an upper-case scheme,
-// an empty port.
-std::optional<std::string> written_origin(std::string_view uri) {
-  const UriPtr parsed = parse_uri(uri);
-  if (!parsed || !g_uri_get_host(parsed.get())) return std::nullopt;
-  gchar* joined =
-      g_uri_join(G_URI_FLAGS_NONE, g_uri_get_scheme(parsed.get()), g_uri_get_userinfo(parsed.get()),
-                 g_uri_get_host(parsed.get()), g_uri_get_port(parsed.get()), "", nullptr, nullptr);
-  std::string origin(joined);
-  g_free(joined);
-  if (!uri.starts_with(origin)) return std::nullopt;
-  if (uri.size() > origin.size() &&
-      std::string_view("/?#").find(uri[origin.size()]) == std::string_view::npos) {
-    return std::nullopt;
-  }
-  return origin;
-}
-
 std::string fill(std::string_view source, std::string_view dev_origin) {
   std::string script(source);
   replace_all(script, "__QUORVA_APP_PAGE__", app_page_test(dev_origin));
@@ -97,13 +57,45 @@ std::string fill(std::string_view source, std::string_view dev_origin) {
 
 }  // namespace
 
+// Read as text, not parsed: a strict parser refuses addresses the browser
+// writes (a bare "%" in a fragment), and the page's half has no parser of
+// ours. An authority ends at the first "/", "?" or "#", so the text before it
+// is all that decides the origin.
+std::optional<std::string_view> written_origin(std::string_view uri) {
+  const std::size_t scheme_end = uri.find("://");
+  if (scheme_end == std::string_view::npos) return std::nullopt;
+  return uri.substr(0, uri.find_first_of("/?#", scheme_end + 3));
+}
+
 bool is_app_page(std::string_view uri, std::string_view dev_origin) {
-  const std::optional<std::string> origin = written_origin(uri);
+  const std::optional<std::string_view> origin = written_origin(uri);
   if (!origin) return false;
   for (std::string_view allowed_origin : allowed(dev_origin)) {
     if (*origin == allowed_origin) return true;
   }
   return false;
+}
+
+// written_origin and is_app_page above, step for step. The characters it
+// looks for are ASCII, so UTF-16 units and bytes of UTF-8 find the same
+// places. It runs at document start, before any page code could replace a
+// built-in it calls.
+std::string app_page_test(std::string_view dev_origin) {
+  Json origins = Json::array();
+  for (std::string_view origin : allowed(dev_origin)) origins.push_back(std::string(origin));
+  return "(function (href) {"
+         " const origins = " +
+         origins.dump() +
+         ";"
+         " const schemeEnd = href.indexOf('://');"
+         " if (schemeEnd < 0) return false;"
+         " let end = href.length;"
+         " for (let i = schemeEnd + 3; i < href.length; ++i) {"
+         "  const c = href.charAt(i);"
+         "  if (c === '/' || c === '?' || c === '#') { end = i; break; }"
+         " }"
+         " return origins.indexOf(href.slice(0, end)) >= 0;"
+         "})";
 }
 
 std::vector<std::string> app_url_patterns(std::string_view dev_origin) {
@@ -135,8 +127,9 @@ std::string bridge_page_script(const SecurityConfig& security, std::string_view 
 }
 
 std::string plugin_page_script(std::string_view source, std::string_view dev_origin) {
-  return "if (" + app_page_test(dev_origin) + "(String(location.href))) {\n" + std::string(source) +
-         "\n}\n";
+  return "if (" + app_page_test(dev_origin) +
+         "(String(location.href)) && document.contentType === 'text/html') {\n" +
+         std::string(source) + "\n}\n";
 }
 
 }  // namespace shell

@@ -14,6 +14,7 @@
 #include "downloads.hpp"
 #include "gtk_window.hpp"
 #include "instance.hpp"
+#include "network.hpp"
 #include "scheme.hpp"
 #include "shell/bench_mark.hpp"
 #include "shell/invoke_key.hpp"
@@ -190,8 +191,8 @@ void prepare_pages(App::State& app) {
   app.prepare_page_scripts();
 }
 
-// Where web data goes, the web processes' sandbox and end, what pages may
-// not do, and the scheme that serves the asset table.
+// Where web data goes, where connections go, the web processes' sandbox
+// and end, what pages may not do, and the scheme that serves the asset table.
 void create_web_context(App::State& app, const DataDirectories& directories,
                         std::future<std::string> sandbox_probe) {
   WebKitWebsiteDataManager* data =
@@ -203,6 +204,11 @@ void create_web_context(App::State& app, const DataDirectories& directories,
   app.web_context = gtk::create_context_without_gl(app.rendering, data);
   g_object_unref(data);
   gtk::sandbox_web_processes(app.web_context, std::move(sandbox_probe));
+  // After the probe: the proxy settings start the network process, which
+  // must not inherit the probe's pipes.
+  gtk::route_connections(webkit_web_context_get_website_data_manager(app.web_context),
+                         proxy_rule(app.context.config.windows,
+                                    k_dev_server ? &app.context.config.build.dev_url : nullptr));
   gtk::refuse_downloads(app.web_context);
   gtk::register_app_scheme(app.web_context, app.context);
   gtk::bench_watch_context(app.web_context);

@@ -11,6 +11,7 @@
 #include "bridge/key_compare.hpp"
 #include "bridge/page_scripts.hpp"
 #include "gobject.hpp"
+#include "navigation.hpp"
 #include "page_life.hpp"
 #include "shell/json.hpp"
 #include "shell/route.hpp"
@@ -94,6 +95,19 @@ AnswerSink answer_sink(const App::State& state, std::shared_ptr<PendingReply> pe
   };
 }
 
+constexpr std::string_view k_too_large = "the request is larger than the command bridge takes";
+
+// A string's length in UTF-16 units, asked of JavaScriptCore itself, in the
+// context the message was handed over in: the host's own, which no page
+// code reaches.
+double utf16_length(JSCValue* string) {
+  JSCContext* js = jsc_value_get_context(string);
+  GPtr<JSCValue> length_of = adopt(jsc_context_evaluate(js, "(s) => s.length", -1));
+  GPtr<JSCValue> length =
+      adopt(jsc_value_function_call(length_of.get(), JSC_TYPE_VALUE, string, G_TYPE_NONE));
+  return length && jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : 0;
+}
+
 void refuse(PendingReply& pending, std::string_view why) {
   deliver(pending, Answer{false, Json(std::string(why))});
 }
@@ -123,7 +137,9 @@ void add_page_scripts(WebKitUserContentManager* content, const App::State& state
 bool handle_script_message(App::State& state, const std::string& window_label, WebKitWebView* view,
                            JSCValue* value, WebKitScriptMessageReply* reply) {
   const char* uri = webkit_web_view_get_uri(view);
-  if (!uri || !is_app_page(uri, state.dev_origin)) {
+  // Only a document the app served as HTML: its script or stylesheet shown
+  // as a document is no page of the app's.
+  if (!uri || !is_app_page(uri, state.dev_origin) || !shows_an_html_page(view)) {
     // Left unclaimed: WebKit settles it with undefined, which the key's half
     // turns into a refusal of its own; no text of the host's goes out.
     ++state.foreign_requests;
@@ -134,11 +150,17 @@ bool handle_script_message(App::State& state, const std::string& window_label, W
     refuse(*pending, "invalid bridge request");
     return true;
   }
+  // The key's half refuses these before posting. A post that got past it is
+  // refused here by its length before its text is copied out of
+  // JavaScriptCore: each UTF-16 unit is at least one byte of UTF-8.
+  if (utf16_length(value) > static_cast<double>(k_message_limit)) {
+    refuse(*pending, k_too_large);
+    return true;
+  }
   GChars raw(jsc_value_to_string(value));
   const std::string_view text = raw ? std::string_view(raw.get()) : std::string_view();
-  // The key's half refuses these before posting; nothing else posts here.
   if (text.size() > k_message_limit) {
-    refuse(*pending, "the request is larger than the command bridge takes");
+    refuse(*pending, k_too_large);
     return true;
   }
   auto message = parse_bridge_message(text);

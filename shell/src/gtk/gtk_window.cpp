@@ -61,7 +61,7 @@ std::string page_address(const WebviewUrl& url, const std::string& dev_origin) {
   if (url.kind == WebviewUrl::Kind::external) return url.value;
   std::string_view path = url.value;
   while (path.starts_with('/')) path.remove_prefix(1);
-  const std::string base = dev_origin.empty() ? k_app_origin : dev_origin + "/";
+  const std::string base = (dev_origin.empty() ? std::string(k_app_origin) : dev_origin) + "/";
   // The entry page is the root, so the page's router starts at "/".
   if (path.empty() || path == "index.html") return base;
   return base + std::string(path);

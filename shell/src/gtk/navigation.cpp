@@ -13,6 +13,7 @@ namespace shell::gtk {
 namespace {
 
 constexpr char k_dev_origin_key[] = "quorva-dev-origin";
+constexpr char k_html_page_key[] = "quorva-html-page";
 
 // With the development build's dev server, when keep_on_app_pages was given one.
 bool is_app_page_of(WebKitWebView* view, std::string_view uri) {
@@ -27,6 +28,22 @@ bool is_app_page_of(WebKitWebView* view, std::string_view uri) {
 // another origin, able to navigate the window.
 bool may_load(WebKitWebView* view, std::string_view uri) {
   return is_app_page_of(view, uri) || uri == "about:srcdoc";
+}
+
+// Only what the app serves as HTML is a document of the app's: its script,
+// stylesheet or an SVG image opened in the window or a frame would be a
+// document of the app's origin without the page's guards, and none of them is
+// ever meant to be shown.
+bool is_html(WebKitURIResponse* response) {
+  const char* type = webkit_uri_response_get_mime_type(response);
+  return type && g_ascii_strcasecmp(type, "text/html") == 0;
+}
+
+// The scheme's own error text ("asset not found: …"), the one thing a
+// table without an entry page can show. It is text, runs nothing and, like
+// every answer of the scheme, carries the policy.
+bool is_error_text(WebKitURIResponse* response) {
+  return webkit_uri_response_get_status_code(response) == SOUP_STATUS_NOT_FOUND;
 }
 
 // A response WebKit would save rather than show.
@@ -63,11 +80,16 @@ gboolean decide_cb(WebKitWebView* view, WebKitPolicyDecision* decision,
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
-      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-      const char* uri =
-          webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response));
+      WebKitURIResponse* answer = webkit_response_policy_decision_get_response(response);
+      const char* uri = webkit_uri_response_get_uri(answer);
       // Refused before it commits: the page and its state stay as they were.
-      if (uri && is_app_page_of(view, uri)) return FALSE;
+      if (uri && is_app_page_of(view, uri)) {
+        if (is_html(answer) || is_error_text(answer)) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      // A frame's srcdoc document; its navigation was asked for already.
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -79,6 +101,16 @@ gboolean decide_cb(WebKitWebView* view, WebKitPolicyDecision* decision,
 // WebKit would show its own error page in place of the application.
 gboolean load_failed_cb(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError*, gpointer) {
   return uri && !is_app_page_of(view, uri);
+}
+
+// WebKit's main resource is the last one asked for, even one refused after
+// its response; the committed document is the one the page runs in.
+void load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  WebKitWebResource* page = webkit_web_view_get_main_resource(view);
+  WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
+  const bool html = response && is_html(response);
+  g_object_set_data(G_OBJECT(view), k_html_page_key, GINT_TO_POINTER(html ? 1 : 0));
 }
 
 bool is_text_drag(GdkDragContext* context) {
@@ -113,6 +145,13 @@ void keep_on_app_pages(WebKitWebView* view, const std::string& dev_origin) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_cb), tag);
   g_signal_connect(view, "load-failed", G_CALLBACK(load_failed_cb), tag);
   g_signal_connect(view, "drag-drop", G_CALLBACK(drag_drop_cb), tag);
+  // Not one of the handlers above: it only watches, and stays when they are
+  // set aside.
+  g_signal_connect(view, "load-changed", G_CALLBACK(load_changed_cb), nullptr);
+}
+
+bool shows_an_html_page(WebKitWebView* view) {
+  return g_object_get_data(G_OBJECT(view), k_html_page_key) != nullptr;
 }
 
 }  // namespace shell::gtk

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "assets/content_policy.hpp"
 #include "assets/serve.hpp"
+#include "bridge/page_scripts.hpp"
 #include "gobject.hpp"
 #include "shell/bench_mark.hpp"
 
@@ -52,13 +52,12 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   bench_mark("request", uri ? uri : "");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  // Fresh for every page: a nonce that could be guessed would be a way in.
-  std::vector<std::string> nonces;
-  if (source.csp) {
-    if (std::string nonce = make_policy_nonce(); !nonce.empty()) nonces.push_back(nonce);
-  }
-  auto served = serve_asset(source.assets, uri ? uri : "", source.csp, nonces);
+  // A fresh nonce for every page: one that could be guessed would be a way in.
+  auto served = serve_asset(source.assets, uri ? uri : "", source.csp, make_policy_nonce);
   if (!served) {
+    if (auto policy = plain_answer_policy(source.csp)) {
+      soup_message_headers_replace(headers, "Content-Security-Policy", policy->c_str());
+    }
     const std::string& text = served.error().message;
     respond(request, Buffer(text), 404, "Not Found", "text/plain; charset=utf-8", headers);
     return;
@@ -77,11 +76,12 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void register_app_scheme(WebKitWebContext* context, const Context& app) {
   auto* source = new SchemeSource{app.assets, app.config.security.csp, app.config.security.headers};
-  webkit_web_context_register_uri_scheme(context, k_scheme, on_request, source,
+  const std::string scheme(k_app_scheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request, source,
                                          [](gpointer p) { delete static_cast<SchemeSource*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, k_scheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, k_scheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
 }  // namespace shell::gtk

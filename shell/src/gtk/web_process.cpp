@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bridge/page_scripts.hpp"
 #include "scheme.hpp"
 #include "window/crash_loop.hpp"
 
@@ -42,7 +43,7 @@ void terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason
                    "[web-view] the page's web process %s, %d times within a minute; "
                    "the page is stopped and will not be reloaded\n",
                    why(reason), CrashLoopGuard::k_ends);
-      const std::string stopped = std::string(k_app_origin) + (k_stopped_page + 1);
+      const std::string stopped = std::string(k_app_origin) + k_stopped_page;
       webkit_web_view_load_uri(view, watch->has_stopped_page ? stopped.c_str() : "about:blank");
       return;
     }

@@ -241,5 +241,50 @@ TEST_F(BridgeTest, AForeignPageGetsNoBridgeAndNoAnswer) {
   EXPECT_TRUE(handler.calls->empty());
 }
 
+// The app's own stylesheet or script shown as a document (the window would
+// refuse to go there): no bridge in the page, and the host answers nothing
+// even a keyed post from the bridge's world, because it was not served as HTML.
+TEST_F(BridgeTest, OnlyDocumentsServedAsHtmlGetTheBridgeAndAnAnswer) {
+  allow_any_navigation(view());
+  std::size_t unanswered = 0;
+  for (const char* uri :
+       {"quorva://localhost/assets/app.css", "quorva://localhost/assets/app.js"}) {
+    SCOPED_TRACE(uri);
+    webkit_web_view_load_uri(view(), uri);
+    wait_loaded(view());
+    ASSERT_STREQ(webkit_web_view_get_uri(view()), uri);
+    EXPECT_EQ(run_js(view(),
+                     "return [document.contentType === 'text/html',"
+                     " typeof window.__QUORVA_BRIDGE__];"),
+              Json({false, "undefined"}));
+    const Json r = post_raw(view(), message("key: " + Json(key()).dump() + ","));
+    EXPECT_EQ(r, Json({{"ok", true}})) << "settled with undefined, and nothing of the host's";
+    EXPECT_EQ(state().foreign_requests, ++unanswered);
+  }
+  EXPECT_TRUE(handler.calls->empty());
+  // Back on a page it served as HTML, the same post is answered.
+  webkit_web_view_load_uri(view(), "quorva://localhost/docs");
+  wait_loaded(view());
+  EXPECT_EQ(invoke(view(), "'echo', {back: true}"),
+            Json({{"ok", true}, {"value", {{"back", true}}}}));
+}
+
+// The host's own bound, for a post that got past the key's half: a text of
+// more UTF-16 units than the limit is refused before it is copied out of
+// JavaScriptCore, and one of fewer units but more bytes of UTF-8 once it is.
+TEST_F(BridgeTest, TheHostRefusesAnOversizedPostItself) {
+  const std::string limit = std::to_string(16 * 1024 * 1024);
+  const std::string head = "JSON.stringify({cmd: 'echo', key: " + Json(key()).dump() + "}) + '\\n'";
+  const Json refused = {
+      {"ok", false}, {"error", Json("the request is larger than the command bridge takes").dump()}};
+  for (const std::string& body :
+       {"'a'.repeat(" + limit + ")", "'\\u20ac'.repeat(" + limit + " / 3 + 1)"}) {
+    EXPECT_EQ(post_raw(view(), head + " + " + body), refused) << body;
+  }
+  EXPECT_TRUE(handler.calls->empty());
+  EXPECT_EQ(invoke(view(), "'echo', {still: 'alive'}"),
+            Json({{"ok", true}, {"value", {{"still", "alive"}}}}));
+}
+
 }  // namespace
 }  // namespace gtktest

@@ -6,6 +6,7 @@
 #include "bridge/page_scripts.hpp"
 #include "config/dev_server.hpp"
 #include "fixture.hpp"
+#include "network.hpp"
 
 namespace gtktest {
 namespace {
@@ -38,7 +39,8 @@ TEST(DevServerOrigin, OnlyTheDevUrlsSchemeHostAndPortJoinTheAllowList) {
   EXPECT_FALSE(shell::is_app_page("http://localhost:1420/"));
 }
 
-void serve_page(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer) {
+void serve_page(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer requests) {
+  ++*static_cast<int*>(requests);
   static constexpr std::string_view page =
       "<!doctype html><html><body><script>window.pageRan = true;</script></body></html>";
   soup_server_message_set_status(msg, 200, nullptr);
@@ -49,7 +51,7 @@ class DevServerTest : public AppTest {
  protected:
   void SetUp() override {
     server = soup_server_new(nullptr, nullptr);
-    soup_server_add_handler(server, nullptr, serve_page, nullptr, nullptr);
+    soup_server_add_handler(server, nullptr, serve_page, &requests, nullptr);
     GError* error = nullptr;
     ASSERT_TRUE(soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error))
         << (error ? error->message : "");
@@ -73,7 +75,15 @@ class DevServerTest : public AppTest {
     auto built = std::move(*builder).build(std::move(ctx));
     ASSERT_TRUE(built) << built.error().message;
     app.emplace(std::move(*built));
-    if (dev) state().dev_origin = origin();
+    if (dev) {
+      // As a development build sets it up: the dev server is the one host
+      // its connections reach.
+      state().dev_origin = origin();
+      const shell::Url& dev_url = state().context.config.build.dev_url;
+      shell::gtk::route_connections(
+          webkit_web_context_get_website_data_manager(state().web_context),
+          shell::proxy_rule({}, &dev_url));
+    }
     state().prepare_page_scripts();
     ASSERT_TRUE(state().start(*app));
     wait_loaded(view());
@@ -83,6 +93,7 @@ class DevServerTest : public AppTest {
 
   SoupServer* server = nullptr;
   std::uint16_t port = 0;
+  int requests = 0;
 };
 
 TEST_F(DevServerTest, ADevelopmentBuildLoadsTheDevServerTrustsItAndHasTheInspector) {
@@ -99,13 +110,12 @@ TEST_F(DevServerTest, OtherBuildsNeitherLoadNorTrustIt) {
   EXPECT_EQ(std::string(webkit_web_view_get_uri(view())), "quorva://localhost/");
   EXPECT_FALSE(webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view())));
 
-  // A page from there, loaded anyway (the window would refuse to go), gets
-  // no bridge and no answer.
+  // Loaded anyway (the window would refuse to go), it is never even asked:
+  // connections go to the proxy that goes nowhere.
   allow_any_navigation(view());
   webkit_web_view_load_uri(view(), (origin() + "/").c_str());
   wait_loaded(view());
-  EXPECT_EQ(run_js(view(), "return [window.pageRan === true, typeof window.__QUORVA_BRIDGE__];"),
-            Json({true, "undefined"}));
+  EXPECT_EQ(requests, 0);
   EXPECT_EQ(state().foreign_requests, 0u);
   EXPECT_TRUE(handler.calls->empty());
 }

@@ -1,5 +1,6 @@
 // The page scripts the shell injects: the bridge first, then each plugin's,
 // in registration order, only into application pages.
+#include "bridge/page_scripts.hpp"
 #include "fixture.hpp"
 #include "shell/plugins.hpp"
 
@@ -108,6 +109,49 @@ TEST_F(PluginScriptTest, ABlankHttpsLinkOpensNothingAndDoesNotNavigate) {
          "const a = document.createElement('a'); a.href = '/docs';"
          "document.body.appendChild(a); a.click(); return 1;");
   spin_until([&] { return decisions > 0; });
+}
+
+// The page's half and the host decide "the app's own page" with one rule:
+// the JS the page runs gives is_app_page's answer on every address.
+TEST(AppPageRule, ThePagesHalfAndTheHostAgree) {
+  const std::vector<std::string> uris = {"quorva://localhost/",
+                                         "quorva://localhost",
+                                         "quorva://localhost/#50%%20off",
+                                         "quorva://localhost/accounts?q=100%",
+                                         "quorva://localhost/x?q=%FF",
+                                         "quorva://localhost/a%00b",
+                                         "quorva://localhost/a b",
+                                         "quorva://localhost?x://evil/",
+                                         "quorva://localhost#@evil/",
+                                         "quorva://localhost:99/",
+                                         "quorva://localhost:/",
+                                         "quorva://u@localhost/",
+                                         "quorva://localhost@evil/",
+                                         "quorva://localhost\\evil/",
+                                         "quorva://LOCALHOST/",
+                                         "quorva://localhost./",
+                                         "QUORVA://localhost/",
+                                         "quorva:localhost/",
+                                         "quorva:/localhost/",
+                                         "data:text/html,quorva://localhost/",
+                                         "about:blank",
+                                         "",
+                                         "http://localhost:1420/x?%",
+                                         "http://localhost:14200/",
+                                         "http://u@localhost:1420/"};
+  for (const std::string& dev : {std::string(), std::string("http://localhost:1420")}) {
+    Json expected = Json::array();
+    for (const std::string& uri : uris) expected.push_back(shell::is_app_page(uri, dev));
+    gtk_init_check(nullptr, nullptr);
+    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    g_object_ref_sink(view);
+    webkit_web_view_load_html(view, "<p>rule</p>", "http://example.invalid/");
+    wait_loaded(view);
+    const Json got = run_js(view, "const test = " + shell::app_page_test(dev) + "; return " +
+                                      Json(uris).dump() + ".map(test);");
+    g_object_unref(view);
+    EXPECT_EQ(got, expected) << "dev origin: " << dev;
+  }
 }
 
 }  // namespace

@@ -118,9 +118,38 @@ TEST_F(SchemeTest, AConfiguredPolicyIsSentWithPagesAndTheBridgeStillWorks) {
   const std::string again = fetch(view(), "/")["csp"].get<std::string>();
   EXPECT_NE(again, policy);
   EXPECT_EQ(again.substr(0, again.find("'nonce-")), policy.substr(0, policy.find("'nonce-")));
-  EXPECT_TRUE(fetch(view(), "/assets/app.css")["csp"].is_null());
+  // Anything else carries the policy as configured.
+  EXPECT_EQ(fetch(view(), "/assets/app.css")["csp"], "default-src 'self'");
+  EXPECT_EQ(fetch(view(), "/assets/app.js")["csp"], "default-src 'self'");
   // The bridge and its key are injected by the host, not by the page, so the policy leaves them be.
   EXPECT_EQ(invoke(view(), "'echo', {a: 1}"), Json({{"ok", true}, {"value", {{"a", 1}}}}));
+}
+
+// The app's stylesheet or script opened as a document anyway (the window
+// refuses to go there) is held to the policy like a page: no eval, nothing
+// from another origin.
+TEST_F(SchemeTest, AStylesheetOrScriptShownAsADocumentIsHeldToThePolicy) {
+  auto ctx = context();
+  ctx.config.security.csp = "default-src 'self'";
+  start(std::move(ctx));
+  wait_loaded(view());
+  allow_any_navigation(view());
+  for (const char* uri :
+       {"quorva://localhost/assets/app.css", "quorva://localhost/assets/app.js"}) {
+    SCOPED_TRACE(uri);
+    webkit_web_view_load_uri(view(), uri);
+    wait_loaded(view());
+    ASSERT_STREQ(webkit_web_view_get_uri(view()), uri);
+    EXPECT_EQ(run_js(view(),
+                     "const refused = [];"
+                     "document.addEventListener('securitypolicyviolation',"
+                     "  (v) => refused.push(v.effectiveDirective));"
+                     "let e; try { e = eval('6 * 7'); } catch (x) { e = x.name; }"
+                     "await fetch('http://127.0.0.1:9/').catch(() => {});"
+                     "await new Promise((r) => setTimeout(r, 50));"
+                     "return [e, refused];"),
+              Json({"EvalError", {"script-src", "connect-src"}}));
+  }
 }
 
 TEST_F(SchemeTest, WebsiteDataIsPersistentUnderTheIdentifier) {
