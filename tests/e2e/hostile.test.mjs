@@ -630,7 +630,7 @@ test("the app's script and stylesheet are never a document, in the window or a f
     );
   }
   assert.deepEqual(hits.slice(before), [], 'another origin was reached');
-  assert.equal(await app.invoke('greet', { name: 'top' }), GREETING('top'));
+  assert.equal(await app.invoke('greet', { name: 'top' }), greeting('top'));
 });
 
 // Every address of the app's origin is its page, whatever its path, query or
@@ -646,7 +646,7 @@ test('greet answers on every address of the app, and after a reload there', asyn
   for (const [label, source] of rows) {
     await app.script(source);
     const href = await app.script('return location.href');
-    assert.equal(await app.invoke('greet', { name: 'odd' }), GREETING('odd'), `${label}: ${href}`);
+    assert.equal(await app.invoke('greet', { name: 'odd' }), greeting('odd'), `${label}: ${href}`);
     await app.script(`window.__e2eMarker = 'kept'; location.reload();`);
     await app.waitFor(
       `return window.__e2eMarker === undefined && !!window.__QUORVA_BRIDGE__`,
@@ -656,7 +656,7 @@ test('greet answers on every address of the app, and after a reload there', asyn
     assert.equal(await app.script('return location.href'), href, label);
     assert.equal(
       await app.invoke('greet', { name: 'reloaded' }),
-      GREETING('reloaded'),
+      greeting('reloaded'),
       `${label}, reloaded`,
     );
   }
