@@ -15,6 +15,7 @@
 #include "page_scripts.hpp"
 #include "scheme.hpp"
 #include "shell/bench_mark.hpp"
+#include "shell/environment.hpp"
 #include "shell/invoke_key.hpp"
 #include "web_sandbox.hpp"
 
@@ -89,22 +90,20 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 
 // The process's names for the desktop, then GTK on the display, drawing as
 // this machine allows.
-Result<gtk::RenderChoice> start_toolkit(const std::string& id, const std::string& product_name) {
+Result<> start_toolkit(const std::string& id, const std::string& product_name) {
   // The program name becomes the X11 window's instance name and the Wayland
   // app id; the class defaults to it capitalised, so it is set as well.
   g_set_prgname(id.c_str());
   // For the sound mixer and accessibility tools; GLib takes it only once.
   static const bool named = (g_set_application_name(product_name.c_str()), true);
   (void)named;
-  // Before the display opens, which depends on it. No arguments: the process
-  // reads none of its own.
-  const gtk::RenderChoice rendering = gtk::choose_rendering();
-  if (!gtk::open_display(rendering)) {
+  // No arguments: the process reads none of its own.
+  if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open a display: GTK could not be initialised");
   }
   bench_mark("gtk-init");
   gdk_set_program_class(id.c_str());
-  return rendering;
+  return {};
 }
 
 #ifndef QUORVA_AUTOMATION
@@ -181,7 +180,7 @@ void create_web_context(App::State& app, const DataDirectories& directories,
                                "base-cache-directory", directories.cache.c_str(), nullptr)
                          : webkit_website_data_manager_new_ephemeral();
   gtk::end_web_processes_with_host();
-  app.web_context = gtk::create_context_without_gl(app.rendering, data);
+  app.web_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   gtk::sandbox_web_processes(app.web_context, std::move(sandbox_probe));
   gtk::refuse_downloads(app.web_context);
@@ -285,11 +284,19 @@ Builder& Builder::setup(SetupHook hook) {
 Result<App> Builder::build(Context context) && {
   if (auto ok = check_identifier(context.config.identifier); !ok)
     return std::unexpected(ok.error());
+  // The environment is settled here, before the first thread starts (the
+  // sandbox probe, then GDBus's worker): GLib's setenv is unsafe once another
+  // thread may read it. Programs started for the user get it as it came.
+  keep_user_environment();
   gtk::drop_inspector_variables();
+  // Before the display opens, which depends on it.
+  const gtk::RenderChoice rendering = gtk::choose_rendering();
+  gtk::keep_gl_out(rendering);
+
   auto sandbox_probe = gtk::probe_sandbox();
   const std::string id = application_id(context.config);
-  auto rendering = start_toolkit(id, context.config.product_name);
-  if (!rendering) return std::unexpected(rendering.error());
+  if (auto started = start_toolkit(id, context.config.product_name); !started)
+    return std::unexpected(started.error());
 
   // What the builder gathered goes to the application.
   auto app = std::make_unique<App::State>(std::move(context));
@@ -298,7 +305,7 @@ Result<App> Builder::build(Context context) && {
   app->plugins = std::move(state_->plugins);
   app->handler = std::move(state_->handler);
   app->setup = std::move(state_->setup);
-  app->rendering = *rendering;
+  app->rendering = rendering;
 
 #ifndef QUORVA_AUTOMATION
   auto first = claim_session(*app, id);
