@@ -183,6 +183,9 @@ void create_web_context(App::State& app, const DataDirectories& directories,
   app.web_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   gtk::sandbox_web_processes(app.web_context, std::move(sandbox_probe));
+  // Without a place to keep it, nothing is built.
+  if (!app.directory_lock) app.fonts.rebuild = false;
+  gtk::give_font_file(app.web_context, app.fonts, app.context.assets);
   gtk::refuse_downloads(app.web_context);
   gtk::register_app_scheme(app.web_context, app.context);
   gtk::bench_watch_context(app.web_context);
@@ -292,9 +295,13 @@ Result<App> Builder::build(Context context) && {
   // Before the display opens, which depends on it.
   const gtk::RenderChoice rendering = gtk::choose_rendering();
   gtk::keep_gl_out(rendering);
+  const std::string id = application_id(context.config);
+  const DataDirectories directories = data_directories(id);
+  // A development build's pages change under it; the file follows the table's.
+  gtk::FontFileUse fonts;
+  if (!k_dev_server) fonts = gtk::use_font_file(directories.cache);
 
   auto sandbox_probe = gtk::probe_sandbox();
-  const std::string id = application_id(context.config);
   if (auto started = start_toolkit(id, context.config.product_name); !started)
     return std::unexpected(started.error());
 
@@ -306,13 +313,13 @@ Result<App> Builder::build(Context context) && {
   app->handler = std::move(state_->handler);
   app->setup = std::move(state_->setup);
   app->rendering = rendering;
+  app->fonts = std::move(fonts);
 
 #ifndef QUORVA_AUTOMATION
   auto first = claim_session(*app, id);
   if (!first) return std::unexpected(first.error());
   if (!*first) return App(std::move(app));
 #endif
-  const DataDirectories directories = data_directories(id);
   if (!lock_web_data(*app, directories)) return App(std::move(app));
   if (auto ok = initialise_plugins(*app); !ok) return std::unexpected(ok.error());
   prepare_pages(*app);
