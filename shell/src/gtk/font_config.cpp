@@ -1,6 +1,8 @@
 #include "font_config.hpp"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -348,12 +350,14 @@ void give_font_file(WebKitWebContext* context, const FontFileUse& use, const Ass
     FontFile file;
     Assets assets;
   };
-  // Well after the first frame: the build competes with nothing the user waits for.
+  // After the first frame, at the lowest priority: the build competes with
+  // nothing the user waits for.
   g_timeout_add_seconds_full(
-      G_PRIORITY_LOW, 3,
+      G_PRIORITY_LOW, 1,
       [](gpointer data) -> gboolean {
         auto* job = static_cast<Job*>(data);
         std::thread([file = job->file, assets = job->assets] {
+          setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
           write_font_file(file, assets);
         }).detach();
         return G_SOURCE_REMOVE;

@@ -65,8 +65,8 @@ struct FontFileUse {
 FontFileUse use_font_file(const std::string& cache_dir);
 
 // Gives the file's folder to the web processes' sandbox (before the first
-// web process starts), or builds the file a few seconds after the start,
-// away from the main thread, for the next one.
+// web process starts), or builds the file a second after the start, away
+// from the main thread and at the lowest priority, for the next one.
 void give_font_file(WebKitWebContext* context, const FontFileUse& use, const Assets& assets);
 
 // Builds the file from the system configuration and writes it with its
