@@ -34,11 +34,25 @@ function webProcessesUsing(conf) {
   return found;
 }
 
-// Every page's screenshot, and the boxes of what spins on it.
+// Waits until nothing moves but the spinning icon: the menu's and the cards'
+// transitions after a click would otherwise be caught halfway.
+async function transitionsDone(app) {
+  await app.waitFor(
+    `return document.getAnimations().every((a) => a.playState !== 'running' ||
+       (a.effect && a.effect.target && a.effect.target.closest &&
+        a.effect.target.closest('.anticon-spin')))`,
+    'the page kept moving',
+    10_000,
+  );
+}
+
+// Every page's screenshot, taken again until two in a row agree outside
+// the spinning icon, and the boxes of what spins on it.
 async function everyPage(app, tag) {
   const shots = [];
   for (const page of PAGES) {
     if (page !== (await app.path())) await goTo(app, page);
+    await transitionsDone(app);
     const spinning = await app.script(
       `return [...document.querySelectorAll('.anticon-spin')].map((e) => {
          const r = e.getBoundingClientRect();
@@ -46,7 +60,14 @@ async function everyPage(app, tag) {
        })`,
     );
     const name = page === '/' ? 'dashboard' : page.slice(1);
-    shots.push({ page, spinning, png: readPng(await app.screenshot(`fonts-${tag}-${name}`)) });
+    let png = readPng(await app.screenshot(`fonts-${tag}-${name}`));
+    for (let i = 0; i < 5; i++) {
+      const again = readPng(await app.screenshot(`fonts-${tag}-${name}`));
+      const moved = differingPixels(png, again, spinning).length;
+      png = again;
+      if (!moved) break;
+    }
+    shots.push({ page, spinning, png });
   }
   return shots;
 }
