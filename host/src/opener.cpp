@@ -14,8 +14,7 @@
 #include <thread>
 
 #include "quote_text.hpp"
-
-extern char** environ;
+#include "shell/environment.hpp"
 
 namespace quorva {
 
@@ -172,9 +171,10 @@ shell::Result<void> open_url(std::string_view url, const OpenerCommand& opener) 
   if (int rc = setup.prepare()) return shell::fail(os_error_text(rc));
 
   pid_t pid = 0;
-  // posix_spawn reports failure, including a failed exec, as its result.
+  // posix_spawn reports failure, including a failed exec, as its result. The
+  // user's environment: what the shell set for WebKit's processes stays there.
   if (int rc = posix_spawn(&pid, opener.program.c_str(), &setup.actions, &setup.attr, argv.data(),
-                           environ)) {
+                           shell::user_environment())) {
     return shell::fail(os_error_text(rc));
   }
 

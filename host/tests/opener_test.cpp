@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "fake_openers/fake_openers.hpp"
+#include "shell/environment.hpp"
 
 namespace {
 
@@ -83,6 +85,25 @@ TEST_F(Opener, ChildHasNullStdioAndNoneOfOurDescriptors) {
   EXPECT_EQ(fakes.recorded_stdio(),
             (std::vector<std::string>{"/dev/null", "/dev/null", "/dev/null"}));
   for (const auto& target : fakes.recorded_fds()) EXPECT_NE(target, marker.string());
+}
+
+// The shell sets variables for WebKit's processes once the user's environment
+// is kept; the opener starts the user's browser, which must get none of them.
+TEST_F(Opener, ChildGetsTheEnvironmentAsTheProcessWasStarted) {
+  setenv("QUORVA_TEST_USER_VALUE", "the user's", 1);
+  unsetenv("QUORVA_TEST_SHELL_VALUE");
+  shell::keep_user_environment();
+  setenv("QUORVA_TEST_SHELL_VALUE", "for WebKit", 1);
+  setenv("QUORVA_TEST_USER_VALUE", "changed", 1);
+
+  ASSERT_TRUE(open_url("https://example.com", fakes.recorder()).has_value());
+  unsetenv("QUORVA_TEST_SHELL_VALUE");
+  const std::vector<std::string> seen = fakes.recorded_environment();
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "QUORVA_TEST_USER_VALUE=the user's"), seen.end());
+  for (const std::string& variable : seen) {
+    EXPECT_FALSE(variable.starts_with("QUORVA_TEST_SHELL_VALUE=")) << variable;
+    EXPECT_NE(variable, "QUORVA_TEST_USER_VALUE=changed");
+  }
 }
 
 TEST_F(Opener, MarkedOpenerGetsItsLeadingArgumentsFirst) {

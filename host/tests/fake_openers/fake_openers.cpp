@@ -88,7 +88,8 @@ OpenerCommand FakeOpeners::recorder(OptionsEnd options_end,
                     "printf '%s' \"$stdio\" > '" +
                         d + "/stdio'\n" + "printf '%s\\n' \"$fds\" > '" + d +
                         "/fds'\n"
-                        "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
+                        "cat /proc/$$/environ > '" +
+                        d + "/environ'\n" + "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
                         d + "/args.tmp'\n" + "mv '" + d + "/args.tmp' '" + d + "/args'\n");
   cmd.options_end = options_end;
   cmd.leading_args = std::move(leading_args);
@@ -114,6 +115,10 @@ std::optional<std::vector<std::string>> FakeOpeners::recorded_args() const {
 
 std::vector<std::string> FakeOpeners::recorded_stdio() const {
   return split(read_file(dir_ / "stdio"), '|');
+}
+
+std::vector<std::string> FakeOpeners::recorded_environment() const {
+  return split(read_file(dir_ / "environ"), '\0');
 }
 
 std::vector<std::string> FakeOpeners::recorded_fds() const {

@@ -20,14 +20,16 @@ class FakeOpeners {
 
   const std::filesystem::path& dir() const { return dir_; }
 
-  // Writes its arguments, where its standard streams point and every path its
-  // open descriptors point to, then exits 0.
+  // Writes its arguments, where its standard streams point, every path its
+  // open descriptors point to and the environment it was started with, then
+  // exits 0.
   OpenerCommand recorder(OptionsEnd options_end = OptionsEnd::unmarked,
                          std::vector<std::string> leading_args = {}) const;
   // The recorder's arguments, or nothing when it never ran.
   std::optional<std::vector<std::string>> recorded_args() const;
-  std::vector<std::string> recorded_stdio() const;  // targets of fds 0, 1, 2
-  std::vector<std::string> recorded_fds() const;    // targets of every open fd
+  std::vector<std::string> recorded_stdio() const;        // targets of fds 0, 1, 2
+  std::vector<std::string> recorded_fds() const;          // targets of every open fd
+  std::vector<std::string> recorded_environment() const;  // NAME=VALUE each
 
   OpenerCommand exits(int status) const;
   OpenerCommand kills_itself(const std::string& signal_name) const;  // e.g. "KILL"

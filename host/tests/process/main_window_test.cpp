@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -262,12 +263,26 @@ TEST(MainWindow, WithoutAGpuTheHostLoadsNoGlDriverAndThePageStillRuns) {
     for (const char* driver : {"libEGL_mesa", "libGLX_mesa", "_dri.so", "libLLVM"})
       EXPECT_EQ(line.find(driver), std::string::npos) << "the host maps " << line;
   }
-  // EGL's switch was the host's own, for its own set-up: no process it starts inherits it.
+  // EGL's switch was the host's own, for its own set-up: no process it starts
+  // inherits it. GTK's is the web process's too: its GTK skips GLX as well.
+  bool web_process_seen = false;
   for (pid_t child : webkit_children(app.pid())) {
-    std::ifstream environ("/proc/" + std::to_string(child) + "/environ");
-    std::string variable;
-    while (std::getline(environ, variable, '\0'))
+    const std::string proc = "/proc/" + std::to_string(child);
+    std::string argv0;
+    std::ifstream cmdline(proc + "/cmdline");
+    std::getline(cmdline, argv0, '\0');
+    std::ifstream environ(proc + "/environ");
+    std::vector<std::string> variables;
+    for (std::string v; std::getline(environ, v, '\0');) variables.push_back(v);
+    for (const std::string& variable : variables)
       EXPECT_FALSE(variable.starts_with("__EGL_VENDOR_LIBRARY_FILENAMES=")) << variable;
+    if (!argv0.ends_with("WebKitWebProcess")) continue;
+    web_process_seen = true;
+    ASSERT_FALSE(variables.empty()) << "cannot read the environment of " << argv0;
+    if (!std::getenv("GDK_GL")) {
+      EXPECT_NE(std::find(variables.begin(), variables.end(), "GDK_GL=disable"), variables.end());
+    }
   }
+  EXPECT_TRUE(web_process_seen);
   app.stop();
 }

@@ -17,6 +17,7 @@
 #include "network.hpp"
 #include "scheme.hpp"
 #include "shell/bench_mark.hpp"
+#include "shell/environment.hpp"
 #include "shell/invoke_key.hpp"
 #include "web_sandbox.hpp"
 
@@ -105,22 +106,20 @@ void answer_process_command_line(const Context& context) {
 
 // The process's names for the desktop, then GTK on the display, drawing as
 // this machine allows.
-Result<gtk::RenderChoice> start_toolkit(const std::string& id, const std::string& product_name) {
+Result<> start_toolkit(const std::string& id, const std::string& product_name) {
   // The program name becomes the X11 window's instance name and the Wayland
   // app id; the class defaults to it capitalised, so it is set as well.
   g_set_prgname(id.c_str());
   // For the sound mixer and accessibility tools; GLib takes it only once.
   static const bool named = (g_set_application_name(product_name.c_str()), true);
   (void)named;
-  // Before the display opens, which depends on it. No arguments: the process
-  // reads none of its own.
-  const gtk::RenderChoice rendering = gtk::choose_rendering();
-  if (!gtk::open_display(rendering)) {
+  // No arguments: the process reads none of its own.
+  if (!gtk_init_check(nullptr, nullptr)) {
     return fail(k_no_display);
   }
   bench_mark("gtk-init");
   gdk_set_program_class(id.c_str());
-  return rendering;
+  return {};
 }
 
 #ifndef QUORVA_AUTOMATION
@@ -201,7 +200,7 @@ void create_web_context(App::State& app, const DataDirectories& directories,
                                "base-cache-directory", directories.cache.c_str(), nullptr)
                          : webkit_website_data_manager_new_ephemeral();
   gtk::end_web_processes_with_host();
-  app.web_context = gtk::create_context_without_gl(app.rendering, data);
+  app.web_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   gtk::sandbox_web_processes(app.web_context, std::move(sandbox_probe));
   // After the probe: the proxy settings start the network process, which
@@ -209,6 +208,9 @@ void create_web_context(App::State& app, const DataDirectories& directories,
   gtk::route_connections(webkit_web_context_get_website_data_manager(app.web_context),
                          proxy_rule(app.context.config.windows,
                                     k_dev_server ? &app.context.config.build.dev_url : nullptr));
+  // Without a place to keep it, nothing is built.
+  if (!app.directory_lock) app.fonts.rebuild = false;
+  gtk::give_font_file(app.web_context, app.fonts, app.context.assets);
   gtk::refuse_downloads(app.web_context);
   gtk::register_app_scheme(app.web_context, app.context);
   gtk::bench_watch_context(app.web_context);
@@ -317,17 +319,30 @@ Result<App> Builder::build(Context context) && {
   if (state_->process_entry) answer_process_command_line(context);
   if (auto ok = check_identifier(context.config.identifier); !ok)
     return std::unexpected(ok.error());
+  // The environment is settled here, before the first thread starts (the
+  // sandbox probe, then GDBus's worker): GLib's setenv is unsafe once another
+  // thread may read it. Programs started for the user get it as it came.
+  keep_user_environment();
   gtk::drop_unsafe_variables();
-  auto sandbox_probe = gtk::probe_sandbox();
+  // Before the display opens, which depends on it.
+  const gtk::RenderChoice rendering = gtk::choose_rendering();
+  gtk::keep_gl_out(rendering);
   const std::string id = application_id(context.config);
-  auto rendering = start_toolkit(id, context.config.product_name);
-  if (!rendering && state_->process_entry && rendering.error().message == k_no_display) {
-    // The user's environment, not a fault of ours: no abort, so no core dump
-    // or crash report, for what is only a wrong place to start the app.
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), k_no_display);
-    std::exit(1);
+  const DataDirectories directories = data_directories(id);
+  // A development build's pages change under it; the file follows the table's.
+  gtk::FontFileUse fonts;
+  if (!k_dev_server) fonts = gtk::use_font_file(directories.cache);
+
+  auto sandbox_probe = gtk::probe_sandbox();
+  if (auto started = start_toolkit(id, context.config.product_name); !started) {
+    if (state_->process_entry && started.error().message == k_no_display) {
+      // The user's environment, not a fault of ours: no abort, so no core
+      // dump or crash report, for what is only a wrong place to start the app.
+      std::fprintf(stderr, "%s: %s\n", program.c_str(), k_no_display);
+      std::exit(1);
+    }
+    return std::unexpected(started.error());
   }
-  if (!rendering) return std::unexpected(rendering.error());
 
   // What the builder gathered goes to the application.
   auto app = std::make_unique<App::State>(std::move(context));
@@ -336,14 +351,14 @@ Result<App> Builder::build(Context context) && {
   app->plugins = std::move(state_->plugins);
   app->handler = std::move(state_->handler);
   app->setup = std::move(state_->setup);
-  app->rendering = *rendering;
+  app->rendering = rendering;
+  app->fonts = std::move(fonts);
 
 #ifndef QUORVA_AUTOMATION
   auto first = claim_session(*app, id);
   if (!first) return std::unexpected(first.error());
   if (!*first) return App(std::move(app));
 #endif
-  const DataDirectories directories = data_directories(id);
   if (!lock_web_data(*app, directories)) return App(std::move(app));
   if (auto ok = initialise_plugins(*app); !ok) return std::unexpected(ok.error());
   prepare_pages(*app);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/dev_server.hpp"
+#include "font_config.hpp"
 #include "instance.hpp"
 #include "render_policy.hpp"
 #include "shell/app.hpp"
@@ -35,6 +36,7 @@ struct App::State {
   std::vector<std::string> page_scripts;
   WebKitWebContext* web_context = nullptr;
   gtk::RenderChoice rendering;  // for every web view, chosen once per process
+  gtk::FontFileUse fonts;       // the web processes' fontconfig file
   std::vector<std::shared_ptr<gtk::WebViewWindow>> windows;  // open ones, creation order
   std::thread::id main_thread;
   // Called when the last open window is gone; run() quits the loop here.

@@ -80,27 +80,22 @@ RenderChoice choose_rendering() {
   return {false, "a DRM render node, and EGL cannot name its device: WebKit's default"};
 }
 
-bool open_display(const RenderChoice& choice) {
-  // GDK_GL is GTK's own switch, read once while the display opens. A value the
-  // user set stays theirs; ours is dropped again at once, so that no program
-  // started from here inherits it.
-  const bool ours = choice.software_gl && !g_getenv("GDK_GL");
-  if (ours) g_setenv("GDK_GL", "disable", TRUE);
-  const bool opened = gtk_init_check(nullptr, nullptr);
-  if (ours) g_unsetenv("GDK_GL");
-  return opened;
-}
-
-WebKitWebContext* create_context_without_gl(const RenderChoice& choice,
-                                            WebKitWebsiteDataManager* data) {
-  // libglvnd's own switches: pointed at a vendor file that does not exist, it
-  // loads no EGL driver. Either one set by the user stays theirs.
-  const bool ours = choice.software_gl && !g_getenv("__EGL_VENDOR_LIBRARY_FILENAMES") &&
-                    !g_getenv("__EGL_VENDOR_LIBRARY_DIRS");
-  if (ours) g_setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent", TRUE);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  if (ours) g_unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
-  return context;
+void keep_gl_out(const RenderChoice& choice) {
+  if (!choice.software_gl) return;
+  // GTK's own switch, read as the display opens: it skips the GLX set-up,
+  // which loads Mesa's driver and LLVM. Kept for the whole run, so that the
+  // web process's GTK skips it too; that process draws with EGL, not GLX. A
+  // value the user set stays theirs.
+  if (!g_getenv("GDK_GL")) g_setenv("GDK_GL", "disable", TRUE);
+  // libglvnd's own switches, read once, at its first call: pointed at a vendor
+  // file that does not exist, this process loads no EGL driver, and WebKit's
+  // display here finds none. The web process needs one (it aborts without),
+  // so the switch is dropped again at once and no child inherits it. Either
+  // one set by the user stays theirs.
+  if (g_getenv("__EGL_VENDOR_LIBRARY_FILENAMES") || g_getenv("__EGL_VENDOR_LIBRARY_DIRS")) return;
+  g_setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent", TRUE);
+  (void)eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  g_unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
 }
 
 void apply_rendering(const RenderChoice& choice, WebKitSettings* settings) {

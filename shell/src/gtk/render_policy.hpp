@@ -17,17 +17,12 @@ struct RenderChoice {
 // EGL is asked whether its device is Mesa's software one.
 RenderChoice choose_rendering();
 
-// Opens the display with GTK (gtk_init_check). Without compositing nothing in
-// this process draws with GL, so GTK is told to skip its GL set-up, which on
-// X11 probes GLX visuals and loads Mesa's GLX driver.
-bool open_display(const RenderChoice& choice);
-
-// The web context. Without compositing nothing in this process draws with GL,
-// so EGL is made to find no driver while WebKit sets up its display: that
-// keeps Mesa and LLVM out of this process. The web process, which needs a GL
-// display, starts later, from the environment as it was.
-WebKitWebContext* create_context_without_gl(const RenderChoice& choice,
-                                            WebKitWebsiteDataManager* data);
+// Without compositing nothing in this process draws with GL: sets what keeps
+// GTK's GLX set-up out of this process and of the web process, and makes EGL
+// here find no driver (Mesa and LLVM stay out of this process; the web
+// process still gets its EGL display). Changes the process environment, so
+// it runs before the first thread starts.
+void keep_gl_out(const RenderChoice& choice);
 
 // The policy for the settings of every web view the shell creates.
 void apply_rendering(const RenderChoice& choice, WebKitSettings* settings);
