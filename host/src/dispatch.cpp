@@ -78,7 +78,7 @@ bool dispatch_command_with_opener(shell::CommandRequest& request, const OpenerCo
     // Only the address and the resolver wait; the arguments go now. The
     // runtime's queue needs a copyable callable and a request is move-only,
     // hence the shared owner.
-    std::string address(*url);
+    std::string address = opener_address(*url);
     request.args = shell::Json();
     open_browser_later(std::make_shared<shell::CommandRequest>(std::move(request)),
                        std::move(address), opener);

@@ -170,4 +170,12 @@ shell::Result<> check_web_address(std::string_view url) {
                      "\": " + std::string(k_only));
 }
 
+std::string opener_address(std::string_view url) {
+  std::string out(url);
+  const std::size_t scheme = split_address(url).scheme.size();
+  std::transform(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(scheme), out.begin(),
+                 lower);
+  return out;
+}
+
 }  // namespace quorva

@@ -309,6 +309,26 @@ TEST_F(OpenBrowser, RefusedAddressesStartNoProcess) {
   EXPECT_FALSE(fakes.recorded_args()) << "the opener ran";
 }
 
+// Schemes are case-insensitive, but xdg-open looks the handler up by the
+// scheme as written: "HTTPS:" found none and failed with status 3.
+TEST_F(OpenBrowser, TheOpenerIsHandedTheSchemeInLowerCase) {
+  const auto recorder = fakes.recorder();
+  const std::pair<const char*, const char*> cases[] = {
+      {"HTTPS://Example.COM/Path?Q=A", "https://Example.COM/Path?Q=A"},
+      {"hTTp://example.com/", "http://example.com/"},
+      {"MailTo:Ann@example.com?Subject=Hi", "mailto:Ann@example.com?Subject=Hi"},
+      {"TEL:+1-555-0100", "tel:+1-555-0100"},
+      {"https://example.com/HTTPS:", "https://example.com/HTTPS:"},
+  };
+  for (const auto& [url, handed] : cases) {
+    Recording rec;
+    auto request = rec.request("open_browser", Json({{"url", url}}));
+    ASSERT_TRUE(quorva::dispatch_command_with_opener(request, recorder));
+    EXPECT_TRUE(rec.first().ok) << url;
+    EXPECT_EQ(fakes.recorded_args(), std::vector<std::string>{handed}) << url;
+  }
+}
+
 TEST_F(OpenBrowser, ConcurrentCallsEachSettleWithTheirOwnAnswer) {
   const auto gate = fakes.gate();
   Recording ok, failing;
