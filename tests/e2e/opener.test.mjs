@@ -21,7 +21,7 @@ const launches = path.join(scratch, 'launches');
 const browser = path.join(scratch, 'browser');
 
 before(async () => {
-  fs.writeFileSync(browser, `#!/bin/sh\necho "$$" >> '${launches}'\nexec sleep 60\n`, {
+  fs.writeFileSync(browser, `#!/bin/sh\necho "$$ $1" >> '${launches}'\nexec sleep 60\n`, {
     mode: 0o755,
   });
   const apps = path.join(process.env.XDG_DATA_HOME, 'applications');
@@ -41,7 +41,7 @@ before(async () => {
 after(async () => {
   await app?.close();
   for (const line of fs.existsSync(launches) ? fs.readFileSync(launches, 'utf8').split('\n') : []) {
-    const pid = Number(line);
+    const pid = Number(line.split(' ')[0]);
     if (pid > 0) {
       try {
         process.kill(pid, 'SIGKILL');
@@ -171,4 +171,48 @@ test('at most 16 open_browser calls wait; the rest are refused at once and the h
     true,
     'the app stopped answering',
   );
+});
+
+function launched() {
+  if (!fs.existsSync(launches)) return [];
+  return fs
+    .readFileSync(launches, 'utf8')
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => line.slice(line.indexOf(' ') + 1));
+}
+
+async function launchedAtLeast(count, limitMs) {
+  const deadline = Date.now() + limitMs;
+  while (launched().length < count) {
+    assert.ok(Date.now() < deadline, `only ${launched().length} of ${count} launches`);
+    await sleep(50);
+  }
+}
+
+// The old page still runs its pagehide handlers after the reload has
+// started; what it asks then waits behind busy workers and must go with it.
+test('calls made while the page unloads are dropped with it', async () => {
+  const before = launched().length;
+  await app.script(
+    `for (let i = 0; i < 4; ++i)
+       window.__QUORVA_BRIDGE__.invoke('open_browser', {url: 'https://example.com/busy-' + i});
+     addEventListener('pagehide', () => {
+       for (let i = 0; i < 8; ++i)
+         window.__QUORVA_BRIDGE__.invoke('open_browser', {url: 'https://example.com/unloading-' + i});
+     });
+     return true;`,
+  );
+  // Every worker now waits out an opener's start window.
+  await launchedAtLeast(before + 4, 10_000);
+  await app.script('setTimeout(() => location.reload(), 0); return true;');
+  await sleep(500);
+  await app.waitForPageReady();
+  // Past the busy openers' start windows, when a queued call would start.
+  await sleep(4000);
+  const fromOldPage = launched().filter((url) => url.includes('/unloading-'));
+  assert.deepEqual(fromOldPage, [], 'calls of the unloaded page were opened');
+  // The new page's calls still open.
+  assert.equal(await app.invoke('open_browser', { url: 'https://example.com/new-page' }), null);
+  assert.ok(launched().includes('https://example.com/new-page'), 'the new page opened nothing');
 });

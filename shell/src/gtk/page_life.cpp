@@ -19,8 +19,11 @@ void next_page(WebKitWebView* view) {
   *life = std::make_shared<std::atomic<bool>>(true);
 }
 
+// Started drops what the page asked before it began to leave; committed
+// drops what it asked while it left (its pagehide and unload handlers run
+// after the load has started).
 void load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_STARTED) next_page(view);
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) next_page(view);
 }
 
 void terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
