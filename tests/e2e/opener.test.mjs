@@ -216,3 +216,29 @@ test('calls made while the page unloads are dropped with it', async () => {
   assert.equal(await app.invoke('open_browser', { url: 'https://example.com/new-page' }), null);
   assert.ok(launched().includes('https://example.com/new-page'), 'the new page opened nothing');
 });
+
+// Calls a reload dropped give their places back at once, not when a worker
+// reaches them after the old page's openers have had their start windows.
+test('a reload frees the places its dropped calls held', async () => {
+  const before = launched().length;
+  await app.script(
+    `for (let i = 0; i < 16; ++i)
+       window.__QUORVA_BRIDGE__.invoke('open_browser', {url: 'https://example.com/queued-' + i});
+     return true;`,
+  );
+  await launchedAtLeast(before + 4, 10_000);
+  await app.script('setTimeout(() => location.reload(), 0); return true;');
+  await sleep(300);
+  await app.waitForPageReady();
+  assert.equal(
+    await app.invoke('open_browser', { url: 'https://example.com/after-reload' }),
+    null,
+    'the new page found the opener busy with the old page’s calls',
+  );
+  await sleep(500);
+  assert.deepEqual(
+    launched().filter((url) => url.includes('/queued-')).length,
+    4,
+    'more than the calls already started were opened',
+  );
+});
