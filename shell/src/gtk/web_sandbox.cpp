@@ -156,8 +156,8 @@ struct ProbeInput {
 std::string run_bwrap(const std::vector<const char*>& args, std::string& machine) {
   std::vector<const char*> argv{k_bwrap};
   argv.insert(argv.end(), args.begin(), args.end());
-  for (const char* arg : {"--unshare-all", "--die-with-parent", "--new-session", "/usr/bin/uname",
-                          "-m"}) {
+  for (const char* arg :
+       {"--unshare-all", "--die-with-parent", "--new-session", "/usr/bin/uname", "-m"}) {
     argv.push_back(arg);
   }
   argv.push_back(nullptr);
@@ -217,12 +217,11 @@ std::string sandbox_unavailable_reason(const ProbeInput& input) {
   // The namespaces WebKit asks bubblewrap for, and the paths it binds
   // without any fallback, around a program that names the machine. Where
   // WebKit's own bwrap fails, WebKit ends the whole process.
-  const std::vector<const char*> base = {
-      "--ro-bind",   "/",           "/",           "--ro-bind",    "/etc",
-      "/etc",        "--ro-bind",   "/sys/block",  "/sys/block",   "--ro-bind",
-      "/sys/bus",    "/sys/bus",    "--ro-bind",   "/sys/class",   "/sys/class",
-      "--ro-bind",   "/sys/dev",    "/sys/dev",    "--ro-bind",    "/sys/devices",
-      "/sys/devices"};
+  std::vector<const char*> base;
+  for (const char* path :
+       {"/", "/etc", "/sys/block", "/sys/bus", "/sys/class", "/sys/dev", "/sys/devices"}) {
+    for (const char* arg : {"--ro-bind", path, path}) base.push_back(arg);
+  }
   std::string machine;
   if (std::string why = run_bwrap(base, machine); !why.empty()) {
     if (why.starts_with("bubblewrap cannot be started")) return why;
@@ -246,8 +245,8 @@ std::string sandbox_unavailable_reason(const ProbeInput& input) {
     }
     for (const std::string& form : forms) {
       std::vector<const char*> args = base;
-      for (const char* arg : {"--proc", "/proc", "--dev", "/dev", "--ro-bind-try", form.c_str(),
-                              form.c_str()}) {
+      for (const char* arg :
+           {"--proc", "/proc", "--dev", "/dev", "--ro-bind-try", form.c_str(), form.c_str()}) {
         args.push_back(arg);
       }
       std::string ignored;
