@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (scheme == "mailto") {
       const std::string query = lower(rest.substr(std::min(rest.find('?'), rest.size())));
       for (const char* field : {"?attach=", "&attach=", "?attachment=", "&attachment=",
-                                "&amp;attach=", "&amp;attachment="}) {
+                                "&amp;attach=", "&amp;attachment=", "?insert=", "&insert="}) {
         fuzz::require(query.find(field) == std::string::npos,
                       "an accepted mail address attaches no file", url);
       }

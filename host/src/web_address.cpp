@@ -83,11 +83,12 @@ std::string decoded_lower(std::string_view text) {
 }
 
 // Several mail clients attach the file a mailto address's attach= or
-// attachment= names to the new message: a page could send the user's files.
+// attachment= names to the new message, and Claws Mail reads the one insert=
+// names into its body: a page could send the user's files.
 // Fields are split at "?" as well as "&", as some clients read them, and a
 // name's leading "amp;" is dropped: Evolution skips it after an "&", so that
 // an address pasted from HTML ("&amp;attach=") still names its field.
-std::string attachment_field(std::string_view mailto) {
+std::string file_field(std::string_view mailto) {
   const std::size_t query = mailto.find('?');
   if (query == std::string_view::npos) return {};
   std::string_view fields = mailto.substr(query + 1);
@@ -96,7 +97,7 @@ std::string attachment_field(std::string_view mailto) {
     const std::string_view field = fields.substr(0, end);
     std::string name = decoded_lower(field.substr(0, field.find('=')));
     if (name.starts_with("amp;")) name.erase(0, 4);
-    if (name == "attach" || name == "attachment") return name;
+    if (name == "attach" || name == "attachment" || name == "insert") return name;
     fields.remove_prefix(std::min(end + 1, fields.size()));
   }
   return {};
@@ -160,8 +161,10 @@ shell::Result<> check_web_address(std::string_view url) {
     if (parts.rest.empty())
       return shell::fail("refused an empty " + std::string(scheme) + " address");
     if (equals_lower(scheme, "mailto")) {
-      if (const std::string field = attachment_field(parts.rest); !field.empty()) {
-        return shell::fail("refused a mailto address that names a file to attach (" + field + "=)");
+      if (const std::string field = file_field(parts.rest); !field.empty()) {
+        const char* what = field == "insert" ? "insert" : "attach";
+        return shell::fail("refused a mailto address that names a file to " + std::string(what) +
+                           " (" + field + "=)");
       }
     }
     return {};

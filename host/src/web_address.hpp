@@ -24,7 +24,7 @@ AddressParts split_address(std::string_view url);
 // rest), a line or paragraph separator, or a bidirectional formatting
 // character anywhere; a relative or bare address; a scheme other than the
 // four; an http or https address without a host; an empty mailto or tel
-// address; a mailto address whose query names attach or attachment.
+// address; a mailto address whose query names attach, attachment or insert.
 shell::Result<> check_web_address(std::string_view url);
 
 // An address check_web_address passed, as the opener is handed it: the

@@ -20,7 +20,8 @@ TEST(WebAddress, AbsoluteWebAndMailAddressesPass) {
         "mailto:a@example.com?subject=attach", "mailto:a@example.com?attached=1",
         "mailto:a@example.com?body=attach=/etc/passwd", "mailto:a@example.com?x%61ttach=1",
         "tel:+1?attach=/etc/passwd", "https://a\u061bb", "https://a\u061db",
-        "mailto:a@example.com?subject=x&amp;body=attach", "mailto:a@b?amp;subject=x"}) {
+        "mailto:a@example.com?subject=x&amp;body=attach", "mailto:a@b?amp;subject=x",
+        "mailto:a@b?inserted=1", "mailto:a@b?body=insert=/etc/passwd"}) {
     EXPECT_TRUE(quorva::check_web_address(url)) << url;
   }
 }
@@ -99,6 +100,11 @@ TEST(WebAddress, EverythingElseIsRefusedWithItsReason) {
        "refused a mailto address that names a file to attach (attachment=)"},
       {"mailto:a@b?subject=x&%61mp;attach=/x",
        "refused a mailto address that names a file to attach (attach=)"},
+      // Claws Mail reads the file insert= names into the message's body.
+      {"mailto:a@b?insert=/home/ann/.ssh/id_rsa",
+       "refused a mailto address that names a file to insert (insert=)"},
+      {"mailto:a@b?subject=x&INSERT=/x",
+       "refused a mailto address that names a file to insert (insert=)"},
   };
   for (const Case& c : cases) {
     const auto result = quorva::check_web_address(c.url);
