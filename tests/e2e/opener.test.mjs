@@ -248,3 +248,25 @@ test('a reload frees the places its dropped calls held', async () => {
     'more than the calls already started were opened',
   );
 });
+
+// Last: it closes the window. The calls still waiting when it goes went with
+// it; the app used to open them all, 4 every 2 s, before it could exit.
+test('calls still waiting when the window closes are never opened', async () => {
+  const pid = hostPid();
+  const before = launched().length;
+  await app.script(
+    `for (let i = 0; i < 16; ++i)
+       window.__QUORVA_BRIDGE__.invoke('open_browser', {url: 'https://example.com/closing-' + i});
+     return true;`,
+  );
+  await launchedAtLeast(before + 4, 10_000);
+  await app.driver.close();
+  for (let i = 0; i < 300 && fs.existsSync(`/proc/${pid}`); ++i) await sleep(100);
+  assert.equal(fs.existsSync(`/proc/${pid}`), false, 'the app did not exit');
+  await sleep(1000);
+  assert.equal(
+    launched().filter((url) => url.includes('/closing-')).length,
+    4,
+    'calls waiting when the window closed were opened',
+  );
+});

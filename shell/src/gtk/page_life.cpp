@@ -30,6 +30,12 @@ void terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason, gpoin
   next_page(view);
 }
 
+// A closed window's page is gone too: what it asked and still waits must not
+// run while the app exits.
+void destroy_cb(GtkWidget* view, gpointer) {
+  if (Life* life = life_of(WEBKIT_WEB_VIEW(view))) (*life)->store(false, std::memory_order_release);
+}
+
 }  // namespace
 
 void track_page_life(WebKitWebView* view) {
@@ -38,6 +44,7 @@ void track_page_life(WebKitWebView* view) {
                          [](gpointer p) { delete static_cast<Life*>(p); });
   g_signal_connect(view, "load-changed", G_CALLBACK(load_changed_cb), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(terminated_cb), nullptr);
+  g_signal_connect(view, "destroy", G_CALLBACK(destroy_cb), nullptr);
 }
 
 PageLife current_page_life(WebKitWebView* view) {
