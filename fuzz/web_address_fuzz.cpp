@@ -57,7 +57,7 @@ std::vector<char32_t> code_points(std::string_view s) {
 }
 
 bool hidden(char32_t cp) {
-  return (cp >= 0x80 && cp <= 0x9f) || cp == 0x2028 || cp == 0x2029 ||
+  return (cp >= 0x80 && cp <= 0x9f) || cp == 0x2028 || cp == 0x2029 || cp == 0x061c ||
          (cp >= 0x200e && cp <= 0x200f) || (cp >= 0x202a && cp <= 0x202e) ||
          (cp >= 0x2066 && cp <= 0x2069);
 }
@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (scheme == "mailto") {
       const std::string query = lower(rest.substr(std::min(rest.find('?'), rest.size())));
-      for (const char* field : {"?attach=", "&attach=", "?attachment=", "&attachment="}) {
+      for (const char* field : {"?attach=", "&attach=", "?attachment=", "&attachment=",
+                                "&amp;attach=", "&amp;attachment=", "?insert=", "&insert="}) {
         fuzz::require(query.find(field) == std::string::npos,
                       "an accepted mail address attaches no file", url);
       }

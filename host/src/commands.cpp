@@ -46,7 +46,7 @@ shell::Json to_json(const SystemInfo& info) {
 
 shell::Result<void> open_browser(std::string_view url, const OpenerCommand& opener) {
   if (auto web = check_web_address(url); !web) return web;
-  return open_url(url, opener);
+  return open_url(opener_address(url), opener);
 }
 
 }  // namespace quorva

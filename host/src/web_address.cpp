@@ -33,8 +33,9 @@ std::string unit_name(unsigned c) {
 
 // A character no address needs that can make the address read as another:
 // the C1 controls (U+0085 ends a line, U+009B opens a terminal sequence), the
-// line and paragraph separators, and the bidirectional formatting characters,
-// which reorder what the user is shown. UTF-8 never holds one of these byte
+// line and paragraph separators, and the bidirectional formatting characters
+// (Unicode's Bidi_Control, the Arabic letter mark among them), which reorder
+// what the user is shown. UTF-8 never holds one of these byte
 // sequences inside another character, so they are matched as bytes; the
 // result is the character's reason, or empty.
 std::string hidden_character(std::string_view url, std::size_t at) {
@@ -44,6 +45,8 @@ std::string hidden_character(std::string_view url, std::size_t at) {
   if (byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) {
     return "a control character (" + unit_name(byte(1)) + ")";
   }
+  if (byte(0) == 0xD8 && byte(1) == 0x9C)
+    return "a bidirectional formatting character (" + unit_name(0x061C) + ")";
   // U+2000 to U+207F: E2, then 80 or 81, then a continuation byte.
   if (byte(0) != 0xE2 || byte(1) < 0x80 || byte(1) > 0x81 || byte(2) < 0x80 || byte(2) > 0xBF)
     return {};
@@ -80,17 +83,21 @@ std::string decoded_lower(std::string_view text) {
 }
 
 // Several mail clients attach the file a mailto address's attach= or
-// attachment= names to the new message: a page could send the user's files.
-// Fields are split at "?" as well as "&", as some clients read them.
-std::string attachment_field(std::string_view mailto) {
+// attachment= names to the new message, and Claws Mail reads the one insert=
+// names into its body: a page could send the user's files.
+// Fields are split at "?" as well as "&", as some clients read them, and a
+// name's leading "amp;" is dropped: Evolution skips it after an "&", so that
+// an address pasted from HTML ("&amp;attach=") still names its field.
+std::string file_field(std::string_view mailto) {
   const std::size_t query = mailto.find('?');
   if (query == std::string_view::npos) return {};
   std::string_view fields = mailto.substr(query + 1);
   while (!fields.empty()) {
     const std::size_t end = std::min(fields.find_first_of("&?"), fields.size());
     const std::string_view field = fields.substr(0, end);
-    const std::string name = decoded_lower(field.substr(0, field.find('=')));
-    if (name == "attach" || name == "attachment") return name;
+    std::string name = decoded_lower(field.substr(0, field.find('=')));
+    if (name.starts_with("amp;")) name.erase(0, 4);
+    if (name == "attach" || name == "attachment" || name == "insert") return name;
     fields.remove_prefix(std::min(end + 1, fields.size()));
   }
   return {};
@@ -154,14 +161,24 @@ shell::Result<> check_web_address(std::string_view url) {
     if (parts.rest.empty())
       return shell::fail("refused an empty " + std::string(scheme) + " address");
     if (equals_lower(scheme, "mailto")) {
-      if (const std::string field = attachment_field(parts.rest); !field.empty()) {
-        return shell::fail("refused a mailto address that names a file to attach (" + field + "=)");
+      if (const std::string field = file_field(parts.rest); !field.empty()) {
+        const char* what = field == "insert" ? "insert" : "attach";
+        return shell::fail("refused a mailto address that names a file to " + std::string(what) +
+                           " (" + field + "=)");
       }
     }
     return {};
   }
   return shell::fail("refused an address with the scheme \"" + std::string(scheme) +
                      "\": " + std::string(k_only));
+}
+
+std::string opener_address(std::string_view url) {
+  std::string out(url);
+  const std::size_t scheme = split_address(url).scheme.size();
+  std::transform(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(scheme), out.begin(),
+                 lower);
+  return out;
 }
 
 }  // namespace quorva

@@ -2,6 +2,7 @@
 // The addresses open_browser hands to the system's opener: absolute http,
 // https, mailto and tel addresses, and nothing else. The opener would run
 // any handler for any scheme, and read a bare path as a local file.
+#include <string>
 #include <string_view>
 
 #include "shell/error.hpp"
@@ -23,7 +24,12 @@ AddressParts split_address(std::string_view url);
 // rest), a line or paragraph separator, or a bidirectional formatting
 // character anywhere; a relative or bare address; a scheme other than the
 // four; an http or https address without a host; an empty mailto or tel
-// address; a mailto address whose query names attach or attachment.
+// address; a mailto address whose query names attach, attachment or insert.
 shell::Result<> check_web_address(std::string_view url);
+
+// An address check_web_address passed, as the opener is handed it: the
+// scheme in lower case, the rest as written. xdg-open looks its handler up by
+// the scheme as written, and finds none for "HTTPS:".
+std::string opener_address(std::string_view url);
 
 }  // namespace quorva

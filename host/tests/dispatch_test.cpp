@@ -28,15 +28,19 @@ using namespace std::string_literals;
 // Collects every answer a request gets, from whichever thread gives it.
 class Recording {
  public:
-  shell::Resolver resolver(const std::string& name) {
-    return shell::Resolver(name, [state = state_](Answer a) {
-      std::lock_guard lock(state->mutex);
-      if (state->answers.empty()) state->first.set_value(a);
-      state->answers.push_back(std::move(a));
-    });
+  shell::Resolver resolver(const std::string& name, shell::PageLife page = nullptr) {
+    return shell::Resolver(
+        name,
+        [state = state_](Answer a) {
+          std::lock_guard lock(state->mutex);
+          if (state->answers.empty()) state->first.set_value(a);
+          state->answers.push_back(std::move(a));
+        },
+        std::move(page));
   }
-  CommandRequest request(std::string name, Arguments args) {
-    shell::Resolver r = resolver(name);
+  // A request from the page whose life is `page` (none: one that never goes).
+  CommandRequest request(std::string name, Arguments args, shell::PageLife page = nullptr) {
+    shell::Resolver r = resolver(name, std::move(page));
     return CommandRequest{std::move(name), std::move(args), "main", "quorva://localhost/",
                           std::move(r)};
   }
@@ -307,6 +311,57 @@ TEST_F(OpenBrowser, RefusedAddressesStartNoProcess) {
     EXPECT_FALSE(rec.first().ok) << url;
   }
   EXPECT_FALSE(fakes.recorded_args()) << "the opener ran";
+}
+
+// Schemes are case-insensitive, but xdg-open looks the handler up by the
+// scheme as written: "HTTPS:" found none and failed with status 3.
+TEST_F(OpenBrowser, TheOpenerIsHandedTheSchemeInLowerCase) {
+  const auto recorder = fakes.recorder();
+  const std::pair<const char*, const char*> cases[] = {
+      {"HTTPS://Example.COM/Path?Q=A", "https://Example.COM/Path?Q=A"},
+      {"hTTp://example.com/", "http://example.com/"},
+      {"MailTo:Ann@example.com?Subject=Hi", "mailto:Ann@example.com?Subject=Hi"},
+      {"TEL:+1-555-0100", "tel:+1-555-0100"},
+      {"https://example.com/HTTPS:", "https://example.com/HTTPS:"},
+  };
+  for (const auto& [url, handed] : cases) {
+    Recording rec;
+    auto request = rec.request("open_browser", Json({{"url", url}}));
+    ASSERT_TRUE(quorva::dispatch_command_with_opener(request, recorder));
+    EXPECT_TRUE(rec.first().ok) << url;
+    EXPECT_EQ(fakes.recorded_args(), std::vector<std::string>{handed}) << url;
+  }
+}
+
+// A reload drops the old page's waiting calls, and their places come back
+// then, not when a worker reaches them after the running openers.
+TEST_F(OpenBrowser, AReloadGivesBackThePlacesOfTheCallsItDropped) {
+  auto gate = fakes.gate();
+  gate.start_window = std::chrono::minutes(1);
+  auto old_page = std::make_shared<std::atomic<bool>>(true);
+  std::vector<Recording> old_calls(quorva::k_open_browser_waiting);
+  for (auto& rec : old_calls) {
+    auto request =
+        rec.request("open_browser", json_args(R"({"url":"https://ok.example/"})"), old_page);
+    ASSERT_TRUE(quorva::dispatch_command_with_opener(request, gate));
+  }
+  const auto workers = shell::async_runtime().workers();
+  fakes.wait_for_gates(static_cast<int>(workers));
+  old_page->store(false);
+
+  std::vector<Recording> new_calls(quorva::k_open_browser_waiting - workers);
+  for (auto& rec : new_calls) {
+    auto request = rec.request("open_browser", json_args(R"({"url":"https://ok.example/new"})"));
+    ASSERT_TRUE(quorva::dispatch_command_with_opener(request, gate));
+    EXPECT_EQ(rec.count(), 0u) << "refused: " << rec.first().value.dump();
+  }
+  fakes.release();
+  for (auto& rec : new_calls) EXPECT_TRUE(rec.first().ok) << rec.first().value.dump();
+  std::size_t dropped = 0;
+  for (auto& rec : old_calls) {
+    if (rec.first().value == "Command open_browser was dropped without an answer") ++dropped;
+  }
+  EXPECT_EQ(dropped, quorva::k_open_browser_waiting - workers);
 }
 
 TEST_F(OpenBrowser, ConcurrentCallsEachSettleWithTheirOwnAnswer) {

@@ -19,7 +19,9 @@ TEST(WebAddress, AbsoluteWebAndMailAddressesPass) {
         "https://a\u206ab", "https://a\u2060b", "https://a\u0100b",
         "mailto:a@example.com?subject=attach", "mailto:a@example.com?attached=1",
         "mailto:a@example.com?body=attach=/etc/passwd", "mailto:a@example.com?x%61ttach=1",
-        "tel:+1?attach=/etc/passwd"}) {
+        "tel:+1?attach=/etc/passwd", "https://a\u061bb", "https://a\u061db",
+        "mailto:a@example.com?subject=x&amp;body=attach", "mailto:a@b?amp;subject=x",
+        "mailto:a@b?inserted=1", "mailto:a@b?body=insert=/etc/passwd"}) {
     EXPECT_TRUE(quorva::check_web_address(url)) << url;
   }
 }
@@ -88,6 +90,21 @@ TEST(WebAddress, EverythingElseIsRefusedWithItsReason) {
        "refused a mailto address that names a file to attach (attachment=)"},
       {"mailto:a@b?subject=x?Attach=/x",
        "refused a mailto address that names a file to attach (attach=)"},
+      // The Arabic letter mark is the third of Unicode's implicit directional marks.
+      {"https://example.com/\u061cgnp.exe",
+       "refused an address with a bidirectional formatting character (U+061C)"},
+      // An address pasted from HTML: Evolution skips "amp;" after each "&".
+      {"mailto:a@b?subject=x&amp;attach=/x",
+       "refused a mailto address that names a file to attach (attach=)"},
+      {"mailto:a@b?subject=x&AMP;Attachment=/x",
+       "refused a mailto address that names a file to attach (attachment=)"},
+      {"mailto:a@b?subject=x&%61mp;attach=/x",
+       "refused a mailto address that names a file to attach (attach=)"},
+      // Claws Mail reads the file insert= names into the message's body.
+      {"mailto:a@b?insert=/home/ann/.ssh/id_rsa",
+       "refused a mailto address that names a file to insert (insert=)"},
+      {"mailto:a@b?subject=x&INSERT=/x",
+       "refused a mailto address that names a file to insert (insert=)"},
   };
   for (const Case& c : cases) {
     const auto result = quorva::check_web_address(c.url);

@@ -21,7 +21,7 @@ const launches = path.join(scratch, 'launches');
 const browser = path.join(scratch, 'browser');
 
 before(async () => {
-  fs.writeFileSync(browser, `#!/bin/sh\necho "$$" >> '${launches}'\nexec sleep 60\n`, {
+  fs.writeFileSync(browser, `#!/bin/sh\necho "$$ $1" >> '${launches}'\nexec sleep 60\n`, {
     mode: 0o755,
   });
   const apps = path.join(process.env.XDG_DATA_HOME, 'applications');
@@ -41,7 +41,7 @@ before(async () => {
 after(async () => {
   await app?.close();
   for (const line of fs.existsSync(launches) ? fs.readFileSync(launches, 'utf8').split('\n') : []) {
-    const pid = Number(line);
+    const pid = Number(line.split(' ')[0]);
     if (pid > 0) {
       try {
         process.kill(pid, 'SIGKILL');
@@ -70,6 +70,12 @@ test('open_browser refuses hidden characters and mail attachments, saying why', 
     ['mailto:?attachment=~/.ssh/id_rsa', attach('attachment')],
     ['mailto:a@example.com?subject=hi&ATTACH=/etc/passwd', attach('attach')],
     ['mailto:a@example.com?%61ttachment=/etc/passwd', attach('attachment')],
+    ['mailto:a@example.com?subject=x&amp;attach=/etc/passwd', attach('attach')],
+    [
+      'mailto:a@example.com?insert=/root/.ssh/id_rsa',
+      'refused a mailto address that names a file to insert (insert=)',
+    ],
+    ['https://example.com/\u061cgnp.exe', bidi('U+061C')],
   ];
   for (const [url, want] of rows) {
     assert.deepEqual(
@@ -170,5 +176,97 @@ test('at most 16 open_browser calls wait; the rest are refused at once and the h
     (await app.invoke('greet', { name: 'after' })).startsWith('Hello, after!'),
     true,
     'the app stopped answering',
+  );
+});
+
+function launched() {
+  if (!fs.existsSync(launches)) return [];
+  return fs
+    .readFileSync(launches, 'utf8')
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => line.slice(line.indexOf(' ') + 1));
+}
+
+async function launchedAtLeast(count, limitMs) {
+  const deadline = Date.now() + limitMs;
+  while (launched().length < count) {
+    assert.ok(Date.now() < deadline, `only ${launched().length} of ${count} launches`);
+    await sleep(50);
+  }
+}
+
+// The old page still runs its pagehide handlers after the reload has
+// started; what it asks then waits behind busy workers and must go with it.
+test('calls made while the page unloads are dropped with it', async () => {
+  const before = launched().length;
+  await app.script(
+    `for (let i = 0; i < 4; ++i)
+       window.__QUORVA_BRIDGE__.invoke('open_browser', {url: 'https://example.com/busy-' + i});
+     addEventListener('pagehide', () => {
+       for (let i = 0; i < 8; ++i)
+         window.__QUORVA_BRIDGE__.invoke('open_browser', {url: 'https://example.com/unloading-' + i});
+     });
+     return true;`,
+  );
+  // Every worker now waits out an opener's start window.
+  await launchedAtLeast(before + 4, 10_000);
+  await app.script('setTimeout(() => location.reload(), 0); return true;');
+  await sleep(500);
+  await app.waitForPageReady();
+  // Past the busy openers' start windows, when a queued call would start.
+  await sleep(4000);
+  const fromOldPage = launched().filter((url) => url.includes('/unloading-'));
+  assert.deepEqual(fromOldPage, [], 'calls of the unloaded page were opened');
+  // The new page's calls still open.
+  assert.equal(await app.invoke('open_browser', { url: 'https://example.com/new-page' }), null);
+  assert.ok(launched().includes('https://example.com/new-page'), 'the new page opened nothing');
+});
+
+// Calls a reload dropped give their places back at once, not when a worker
+// reaches them after the old page's openers have had their start windows.
+test('a reload frees the places its dropped calls held', async () => {
+  const before = launched().length;
+  await app.script(
+    `for (let i = 0; i < 16; ++i)
+       window.__QUORVA_BRIDGE__.invoke('open_browser', {url: 'https://example.com/queued-' + i});
+     return true;`,
+  );
+  await launchedAtLeast(before + 4, 10_000);
+  await app.script('setTimeout(() => location.reload(), 0); return true;');
+  await sleep(300);
+  await app.waitForPageReady();
+  assert.equal(
+    await app.invoke('open_browser', { url: 'https://example.com/after-reload' }),
+    null,
+    'the new page found the opener busy with the old page’s calls',
+  );
+  await sleep(500);
+  assert.deepEqual(
+    launched().filter((url) => url.includes('/queued-')).length,
+    4,
+    'more than the calls already started were opened',
+  );
+});
+
+// Last: it closes the window. The calls still waiting when it goes went with
+// it; the app used to open them all, 4 every 2 s, before it could exit.
+test('calls still waiting when the window closes are never opened', async () => {
+  const pid = hostPid();
+  const before = launched().length;
+  await app.script(
+    `for (let i = 0; i < 16; ++i)
+       window.__QUORVA_BRIDGE__.invoke('open_browser', {url: 'https://example.com/closing-' + i});
+     return true;`,
+  );
+  await launchedAtLeast(before + 4, 10_000);
+  await app.driver.close();
+  for (let i = 0; i < 300 && fs.existsSync(`/proc/${pid}`); ++i) await sleep(100);
+  assert.equal(fs.existsSync(`/proc/${pid}`), false, 'the app did not exit');
+  await sleep(1000);
+  assert.equal(
+    launched().filter((url) => url.includes('/closing-')).length,
+    4,
+    'calls waiting when the window closed were opened',
   );
 });

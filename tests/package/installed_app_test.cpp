@@ -253,6 +253,12 @@ TEST_F(InstalledApp, ANameHeldByAnotherProgramIsSaidAndTheAppRunsOnItsOwn) {
       << app.log();
   EXPECT_FALSE(fs::exists(activated)) << "the launch activated the other program";
   EXPECT_TRUE(holder.running()) << holder.log();
+  // On its own it is still a whole application: registered, so its window
+  // joins it and the session bus reaches the accessibility watch, with no
+  // warning from GLib or GTK on the way.
+  for (const char* complaint : {"-CRITICAL **", "-WARNING **"}) {
+    EXPECT_EQ(app.log().find(complaint), std::string::npos) << app.log();
+  }
 }
 
 // A loopback port nothing listens on now (the kernel picks it).

@@ -223,6 +223,19 @@ const Unbindable k_unbindable[] = {
        h.set("XAUTHORITY", k_under_a_file);
        return std::string(k_under_a_file);
      }},
+    // Reachable here, but inside the sandbox's own /dev and /proc the same
+    // path is a link (stdin, as XAUTHORITY=<(…) gives /dev/fd/63) or another
+    // process's entry, and bwrap cannot bind over it.
+    {"XauthorityStdin",
+     [](ScratchHome& h) {
+       h.set("XAUTHORITY", "/dev/stdin");
+       return std::string("/dev/stdin");
+     }},
+    {"PulseConfigInProcSelf",
+     [](ScratchHome& h) {
+       h.set("PULSE_CLIENTCONFIG", "/proc/self/status");
+       return std::string("/proc/self/status");
+     }},
 };
 
 void PrintTo(const Unbindable& path, std::ostream* out) {

@@ -154,10 +154,17 @@ Result<SessionInstance> register_session_instance(const std::string& id) {
   if (!instance.primary) {
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(instance.app));
     if (std::string why = other_owner(bus, id); !why.empty()) {
-      // Alone: an application that never registers, so the launch reaches
-      // no one else and no one else reaches it.
-      g_object_unref(instance.app);
+      // Alone: an application that owns no name, so the launch reaches no
+      // one else and no one else reaches it. It is still registered, for its
+      // startup (windows join only after it) and its bus connection. The
+      // remote one is kept: GTK's, freed while registered, warns.
+      static GtkApplication* const remote = instance.app;
+      (void)remote;
       instance.app = gtk_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE);
+      if (!g_application_register(G_APPLICATION(instance.app), nullptr, &error)) {
+        g_warning("running without the session bus: %s", error ? error->message : "unknown error");
+        g_clear_error(&error);
+      }
       instance.primary = true;
       instance.alone_because = std::move(why);
     }

@@ -19,12 +19,21 @@ void next_page(WebKitWebView* view) {
   *life = std::make_shared<std::atomic<bool>>(true);
 }
 
+// Started drops what the page asked before it began to leave; committed
+// drops what it asked while it left (its pagehide and unload handlers run
+// after the load has started).
 void load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_STARTED) next_page(view);
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) next_page(view);
 }
 
 void terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
   next_page(view);
+}
+
+// A closed window's page is gone too: what it asked and still waits must not
+// run while the app exits.
+void destroy_cb(GtkWidget* view, gpointer) {
+  if (Life* life = life_of(WEBKIT_WEB_VIEW(view))) (*life)->store(false, std::memory_order_release);
 }
 
 }  // namespace
@@ -35,6 +44,7 @@ void track_page_life(WebKitWebView* view) {
                          [](gpointer p) { delete static_cast<Life*>(p); });
   g_signal_connect(view, "load-changed", G_CALLBACK(load_changed_cb), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(terminated_cb), nullptr);
+  g_signal_connect(view, "destroy", G_CALLBACK(destroy_cb), nullptr);
 }
 
 PageLife current_page_life(WebKitWebView* view) {

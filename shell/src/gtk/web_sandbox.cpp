@@ -1,5 +1,6 @@
 #include "web_sandbox.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -150,49 +151,16 @@ struct ProbeInput {
   std::vector<std::string> paths;
 };
 
-std::string sandbox_unavailable_reason(const ProbeInput& input) {
-  if (!input.switched_off.empty()) return input.switched_off + " is set";
-  if (!g_file_test(k_bwrap, G_FILE_TEST_IS_EXECUTABLE)) {
-    return std::string("bubblewrap (") + k_bwrap + ") is not installed";
+// Runs bubblewrap with `args` between it and "/usr/bin/uname -m": nothing
+// when it ran, or why not. `machine` gets what uname printed.
+std::string run_bwrap(const std::vector<const char*>& args, std::string& machine) {
+  std::vector<const char*> argv{k_bwrap};
+  argv.insert(argv.end(), args.begin(), args.end());
+  for (const char* arg :
+       {"--unshare-all", "--die-with-parent", "--new-session", "/usr/bin/uname", "-m"}) {
+    argv.push_back(arg);
   }
-  // Looked up as bwrap looks up a "try" source: only a missing one is skipped.
-  for (const std::string& path : input.paths) {
-    GStatBuf info;
-    if (g_stat(path.c_str(), &info) != 0 && errno != ENOENT) {
-      return "the sandbox cannot reach " + path + " (" + g_strerror(errno) + ")";
-    }
-  }
-  // The namespaces WebKit asks bubblewrap for, and the paths it binds
-  // without any fallback, around a program that names the machine. Where
-  // WebKit's own bwrap fails, WebKit ends the whole process.
-  const char* argv[] = {k_bwrap,
-                        "--ro-bind",
-                        "/",
-                        "/",
-                        "--ro-bind",
-                        "/etc",
-                        "/etc",
-                        "--ro-bind",
-                        "/sys/block",
-                        "/sys/block",
-                        "--ro-bind",
-                        "/sys/bus",
-                        "/sys/bus",
-                        "--ro-bind",
-                        "/sys/class",
-                        "/sys/class",
-                        "--ro-bind",
-                        "/sys/dev",
-                        "/sys/dev",
-                        "--ro-bind",
-                        "/sys/devices",
-                        "/sys/devices",
-                        "--unshare-all",
-                        "--die-with-parent",
-                        "--new-session",
-                        "/usr/bin/uname",
-                        "-m",
-                        nullptr};
+  argv.push_back(nullptr);
   // An empty environment: bubblewrap and uname need none, and the child's
   // copy must not be read while the main thread changes it.
   const char* no_environment[] = {nullptr};
@@ -201,7 +169,7 @@ std::string sandbox_unavailable_reason(const ProbeInput& input) {
   gint status = 0;
   GError* error = nullptr;
   const gboolean ran =
-      g_spawn_sync(nullptr, const_cast<gchar**>(argv), const_cast<gchar**>(no_environment),
+      g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), const_cast<gchar**>(no_environment),
                    G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, &error);
   GChars out_text(out), err_text(err);
   if (!ran) {
@@ -210,17 +178,84 @@ std::string sandbox_unavailable_reason(const ProbeInput& input) {
     return why;
   }
   if (g_spawn_check_wait_status(status, nullptr)) {
-    // Under an emulator (qemu-user) the machine's own programs run natively,
-    // and WebKit's seccomp filter, written for this app's processor, kills
-    // its helpers in the sandbox at their first system call.
-    const std::string machine = out_text ? g_strstrip(out_text.get()) : "";
-    if (machine.empty() || machine == k_machine) return {};
-    return "this " + std::string(k_machine) + " build runs under an emulator on " + machine +
-           ", where WebKit's seccomp filter ends the sandbox's helpers";
+    machine = out_text ? g_strstrip(out_text.get()) : "";
+    return {};
   }
   std::string why = err_text && *err_text.get() ? g_strstrip(err_text.get()) : "it failed";
   if (why.find('\n') != std::string::npos) why.resize(why.find('\n'));
-  return "bubblewrap cannot start here (" + why + ")";
+  return why;
+}
+
+// The sandbox has /dev and /proc of its own, where the same path can be a
+// link (/dev/stdin, /dev/fd/…) or another process's entry (/proc/self/…):
+// bwrap cannot bind over those, though they are reachable here.
+bool in_sandbox_own_tree(const std::string& path) {
+  GChars canonical(g_canonicalize_filename(path.c_str(), "/"));
+  const std::string_view p = canonical.get();
+  return p == "/dev" || p == "/proc" || p.starts_with("/dev/") || p.starts_with("/proc/");
+}
+
+std::string sandbox_unavailable_reason(const ProbeInput& input) {
+  if (!input.switched_off.empty()) return input.switched_off + " is set";
+  if (!g_file_test(k_bwrap, G_FILE_TEST_IS_EXECUTABLE)) {
+    return std::string("bubblewrap (") + k_bwrap + ") is not installed";
+  }
+  // Looked up as bwrap looks up a "try" source: only a missing one is skipped.
+  std::vector<const std::string*> own_tree;
+  for (const std::string& path : input.paths) {
+    GStatBuf info;
+    if (g_stat(path.c_str(), &info) != 0) {
+      if (errno == ENOENT) continue;
+      return "the sandbox cannot reach " + path + " (" + g_strerror(errno) + ")";
+    }
+    // WebKit's own device paths are bound on every desktop; only those the
+    // environment names need the slower look.
+    const bool fixed = std::find(std::begin(k_fixed_paths), std::end(k_fixed_paths), path) !=
+                       std::end(k_fixed_paths);
+    if (!fixed && in_sandbox_own_tree(path)) own_tree.push_back(&path);
+  }
+  // The namespaces WebKit asks bubblewrap for, and the paths it binds
+  // without any fallback, around a program that names the machine. Where
+  // WebKit's own bwrap fails, WebKit ends the whole process.
+  std::vector<const char*> base;
+  for (const char* path :
+       {"/", "/etc", "/sys/block", "/sys/bus", "/sys/class", "/sys/dev", "/sys/devices"}) {
+    for (const char* arg : {"--ro-bind", path, path}) base.push_back(arg);
+  }
+  std::string machine;
+  if (std::string why = run_bwrap(base, machine); !why.empty()) {
+    if (why.starts_with("bubblewrap cannot be started")) return why;
+    return "bubblewrap cannot start here (" + why + ")";
+  }
+  // Under an emulator (qemu-user) the machine's own programs run natively,
+  // and WebKit's seccomp filter, written for this app's processor, kills
+  // its helpers in the sandbox at their first system call.
+  if (!machine.empty() && machine != k_machine) {
+    return "this " + std::string(k_machine) + " build runs under an emulator on " + machine +
+           ", where WebKit's seccomp filter ends the sandbox's helpers";
+  }
+  // Bound over the sandbox's own /dev and /proc, as WebKit binds them: some
+  // as written, some with their links resolved in this process first
+  // (/proc/self/… becomes this app's entry, absent from the sandbox's /proc).
+  for (const std::string* path : own_tree) {
+    std::vector<std::string> forms{*path};
+    if (char* resolved = realpath(path->c_str(), nullptr)) {
+      if (*path != resolved) forms.emplace_back(resolved);
+      std::free(resolved);
+    }
+    for (const std::string& form : forms) {
+      std::vector<const char*> args = base;
+      for (const char* arg :
+           {"--proc", "/proc", "--dev", "/dev", "--ro-bind-try", form.c_str(), form.c_str()}) {
+        args.push_back(arg);
+      }
+      std::string ignored;
+      if (std::string why = run_bwrap(args, ignored); !why.empty()) {
+        return "the sandbox cannot reach " + *path + " (" + why + ")";
+      }
+    }
+  }
+  return {};
 }
 
 }  // namespace
