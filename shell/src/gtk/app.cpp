@@ -2,8 +2,10 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "app_state.hpp"
@@ -101,6 +103,14 @@ void answer_process_command_line(const Context& context) {
   if (!answer) return;
   std::fputs(answer->out.c_str(), stdout);
   std::fputs(answer->err.c_str(), stderr);
+  // The process ignores SIGPIPE, so a help or version that found a full disk
+  // or a closed pipe would otherwise end with 0 and no text.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int error = errno;
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n",
+                 context.package.package_name.c_str(), std::strerror(error));
+    std::exit(1);
+  }
   std::exit(answer->status);
 }
 

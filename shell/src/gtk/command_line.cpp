@@ -19,6 +19,19 @@ struct OptionContext {
   ~OptionContext() { g_option_context_free(context); }
 };
 
+// The process's arguments, as glibc hands them to every function of
+// .init_array before main. /proc/self/cmdline would need a /proc, which a
+// chroot or a container may lack, and the app would then start on
+// --version.
+int g_argc = 0;
+char** g_argv = nullptr;
+void keep_arguments(int argc, char** argv, char** /*envp*/) {
+  g_argc = argc;
+  g_argv = argv;
+}
+[[gnu::section(".init_array"), gnu::used]] void (*const k_keep_arguments)(int, char**,
+                                                                          char**) = keep_arguments;
+
 // A line of the program's own, whatever bytes the user's argument held.
 std::string one_line(std::string text) {
   for (char& c : text) {
@@ -83,22 +96,8 @@ std::optional<CommandLineAnswer> answer_command_line(const std::vector<std::stri
 }
 
 std::vector<std::string> process_arguments() {
-  gchar* contents = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents("/proc/self/cmdline", &contents, &length, nullptr)) return {};
-  GChars owned(contents);
-  std::vector<std::string> args;
-  std::string current;
-  for (gsize i = 0; i < length; ++i) {
-    if (contents[i] == '\0') {
-      args.push_back(std::move(current));
-      current.clear();
-    } else {
-      current.push_back(contents[i]);
-    }
-  }
-  if (!current.empty()) args.push_back(std::move(current));
-  return args;
+  if (g_argv == nullptr) return {};
+  return {g_argv, g_argv + g_argc};
 }
 
 }  // namespace shell::gtk

@@ -22,8 +22,7 @@ std::optional<CommandLineAnswer> answer_command_line(const std::vector<std::stri
                                                      const std::string& version,
                                                      const std::string& summary);
 
-// This process's arguments, from /proc/self/cmdline (GLib reads its argv[0]
-// there too). Empty when they cannot be read.
+// This process's arguments, argv[0] first, as the C library started it with.
 std::vector<std::string> process_arguments();
 
 }  // namespace shell::gtk
