@@ -17,8 +17,8 @@ template <class Pred>
 bool spin_for(int limit_ms, Pred done) {
   const gint64 end = g_get_monotonic_time() + gint64{limit_ms} * 1000;
   // Wakes the loop to look at the clock when nothing else happens.
-  const guint tick = g_timeout_add(20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; },
-                                   nullptr);
+  const guint tick = g_timeout_add(
+      20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   bool held = done();
   while (!held && g_get_monotonic_time() < end) {
     g_main_context_iteration(nullptr, TRUE);
@@ -114,8 +114,8 @@ class DragSource {
     // Straight there, over no other window: until the target answers, the
     // drag's action is what the window under the pointer last said.
     int received = 0;
-    const gulong on_data = g_signal_connect_swapped(
-        target, "drag-data-received", G_CALLBACK(+[](int* n) { ++*n; }), &received);
+    const gulong on_data = g_signal_connect_swapped(target, "drag-data-received",
+                                                    G_CALLBACK(+[](int* n) { ++*n; }), &received);
     XTestFakeMotionEvent(x_, -1, to_x, to_y, 0);
     XFlush(x_);
     const Window target_xid =
@@ -232,9 +232,12 @@ TEST_F(DropTest, AFileOrAddressDroppedFromOutsideNeverReplacesThePage) {
   DragSource source("quorva://localhost/accounts");
   run_js(view(), "window.marker = 'kept'; return true;");
   ASSERT_TRUE(source.drag(view(), 500, 300));
-  EXPECT_TRUE(spin_for(k_step_ms, [&] {
-    return g_strcmp0(webkit_web_view_get_uri(view()), "quorva://localhost/accounts") == 0;
-  })) << "the unhandled drop did not load the address: " << webkit_web_view_get_uri(view());
+  EXPECT_TRUE(spin_for(k_step_ms,
+                       [&] {
+                         return g_strcmp0(webkit_web_view_get_uri(view()),
+                                          "quorva://localhost/accounts") == 0;
+                       }))
+      << "the unhandled drop did not load the address: " << webkit_web_view_get_uri(view());
   g_signal_remove_emission_hook(drag_drop, hook);
 }
 
