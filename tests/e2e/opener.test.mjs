@@ -13,6 +13,21 @@ import { launchApp } from './harness.mjs';
 const BUSY =
   'the opener is busy: 16 addresses are already waiting to open; try again once they have';
 
+// Under AddressSanitizer freed memory waits in a quarantine, and every page
+// the heap has touched keeps its shadow (an eighth of its size) for good:
+// 3000 calls through the host leave some 45 MiB of shadow behind. Neither is
+// memory the host holds. So a sanitized app gets a small quarantine and gives
+// freed pages back at once, and its shadow is left out of what is weighed.
+const ASAN = process.env.QUORVA_SANITIZER === 'address';
+const ASAN_APP_OPTIONS =
+  'quarantine_size_mb=4:thread_local_quarantine_size_kb=256:' +
+  'allocator_release_to_os_interval_ms=0';
+// AddressSanitizer's shadow on x86-64: [0x7fff8000, 0x10007fff8000).
+const SHADOW = [0x7fff8000n, 0x10007fff8000n];
+// Its allocator keeps a region for each size class and some pages in each
+// that the calls touched: 6 to 8 MiB more than the normal build's 1 or 2.
+const SLACK_MIB = ASAN ? 16 : 8;
+
 let app;
 // A browser for xdg-open that stays in the foreground, as it does without a
 // desktop: every call keeps a worker for the opener's whole start window.
@@ -36,7 +51,12 @@ before(async () => {
     path.join(process.env.XDG_CONFIG_HOME, 'mimeapps.list'),
     '[Default Applications]\nx-scheme-handler/https=e2e-browser.desktop\n',
   );
-  app = await launchApp('opener');
+  const env = { ...process.env };
+  if (ASAN) {
+    assert.equal(process.arch, 'x64', "the shadow range known here is x86-64's");
+    env.ASAN_OPTIONS = [process.env.ASAN_OPTIONS, ASAN_APP_OPTIONS].filter(Boolean).join(':');
+  }
+  app = await launchApp('opener', { env });
 });
 after(async () => {
   await app?.close();
@@ -103,9 +123,24 @@ function hostPid() {
   throw new Error('the app process was not found under the driver');
 }
 
+// The process's resident memory in MiB, without a sanitizer's shadow.
 function residentMiB(pid) {
-  const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
-  return Number(/^VmRSS:\s+(\d+) kB/m.exec(status)[1]) / 1024;
+  if (!ASAN) {
+    const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+    return Number(/^VmRSS:\s+(\d+) kB/m.exec(status)[1]) / 1024;
+  }
+  let kib = 0;
+  let shadow = false;
+  for (const line of fs.readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
+    const range = /^([0-9a-f]+)-[0-9a-f]+ /.exec(line);
+    if (range) {
+      const start = BigInt(`0x${range[1]}`);
+      shadow = start >= SHADOW[0] && start < SHADOW[1];
+    } else if (!shadow && line.startsWith('Rss:')) {
+      kib += Number(/^Rss:\s+(\d+) kB/.exec(line)[1]);
+    }
+  }
+  return kib / 1024;
 }
 
 // Calls of 120 KiB each, all at once; each settles with the opener's answer
@@ -160,7 +195,7 @@ test('at most 16 open_browser calls wait; the rest are refused at once and the h
   });
   const drained = residentMiB(pid);
   console.log(
-    `host resident: ${baseline.toFixed(1)} MiB before 3000 calls, ` +
+    `host resident${ASAN ? ' without its shadow' : ''}: ${baseline.toFixed(1)} MiB before 3000 calls, ` +
       `${waiting.toFixed(1)} MiB while calls waited, ${drained.toFixed(1)} MiB once drained; ` +
       JSON.stringify(tally),
   );
@@ -170,8 +205,14 @@ test('at most 16 open_browser calls wait; the rest are refused at once and the h
   // The places free up as the opener's start windows pass, 4 at a time.
   assert.ok(opened >= 16 && tally[BUSY] > 2500, JSON.stringify(tally));
   // 16 waiting calls of 120 KiB are 2 MiB; unbounded, 3000 of them were 350.
-  assert.ok(waiting - baseline < 8, `the host held ${(waiting - baseline).toFixed(1)} MiB more`);
-  assert.ok(drained - baseline < 8, `the host stayed ${(drained - baseline).toFixed(1)} MiB up`);
+  assert.ok(
+    waiting - baseline < SLACK_MIB,
+    `the host held ${(waiting - baseline).toFixed(1)} MiB more`,
+  );
+  assert.ok(
+    drained - baseline < SLACK_MIB,
+    `the host stayed ${(drained - baseline).toFixed(1)} MiB up`,
+  );
   assert.equal(
     (await app.invoke('greet', { name: 'after' })).startsWith('Hello, after!'),
     true,
