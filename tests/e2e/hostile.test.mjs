@@ -630,8 +630,22 @@ test("the app's script and stylesheet are never a document, in the window or a f
     );
   }
   assert.deepEqual(hits.slice(before), [], 'another origin was reached');
-  assert.equal(await app.invoke('greet', { name: 'top' }), GREETING('top'));
+  assert.equal(await app.invoke('greet', { name: 'top' }), greeting('top'));
 });
+
+// Waits for a new document with the bridge. A script the driver runs while
+// the old one unloads fails, and only means "not yet".
+async function reloaded(message) {
+  const deadline = Date.now() + 10_000;
+  while (Date.now() < deadline) {
+    const done = await app
+      .script(`return window.__e2eMarker === undefined && !!window.__QUORVA_BRIDGE__`)
+      .catch(() => false);
+    if (done) return;
+    await sleep(50);
+  }
+  assert.fail(message);
+}
 
 // Every address of the app's origin is its page, whatever its path, query or
 // fragment holds: the page's half and the host agree, before and after a
@@ -646,17 +660,14 @@ test('greet answers on every address of the app, and after a reload there', asyn
   for (const [label, source] of rows) {
     await app.script(source);
     const href = await app.script('return location.href');
-    assert.equal(await app.invoke('greet', { name: 'odd' }), GREETING('odd'), `${label}: ${href}`);
+    assert.equal(await app.invoke('greet', { name: 'odd' }), greeting('odd'), `${label}: ${href}`);
     await app.script(`window.__e2eMarker = 'kept'; location.reload();`);
-    await app.waitFor(
-      `return window.__e2eMarker === undefined && !!window.__QUORVA_BRIDGE__`,
-      `${label}: the reload of ${href} was refused`,
-    );
+    await reloaded(`${label}: the reload of ${href} was refused`);
     await app.waitForPageReady();
     assert.equal(await app.script('return location.href'), href, label);
     assert.equal(
       await app.invoke('greet', { name: 'reloaded' }),
-      GREETING('reloaded'),
+      greeting('reloaded'),
       `${label}, reloaded`,
     );
   }
