@@ -656,9 +656,20 @@ test('greet answers on every address of the app, and after a reload there', asyn
     ["pushState('/accounts?q=100%')", `history.pushState(null, '', '/accounts?q=100%')`],
     ["pushState('/x?q=%FF')", `history.pushState(null, '', '/x?q=%FF')`],
     ["pushState('/a b?%00#%')", `history.pushState(null, '', '/a b?%00#%')`],
+    // The origin with an empty path: a new document, which a path pattern
+    // ("quorva://localhost/*") would leave without the bridge.
+    ...['quorva://localhost', 'quorva://localhost?q', 'quorva://localhost#top'].map((url) => [
+      `location.href = '${url}'`,
+      `window.__e2eMarker = 'kept'; location.href = '${url}'`,
+      true,
+    ]),
   ];
-  for (const [label, source] of rows) {
+  for (const [label, source, navigates] of rows) {
     await app.script(source);
+    if (navigates) {
+      await reloaded(`${label}: the window did not load it`);
+      await app.waitForPageReady();
+    }
     const href = await app.script('return location.href');
     assert.equal(await app.invoke('greet', { name: 'odd' }), greeting('odd'), `${label}: ${href}`);
     await app.script(`window.__e2eMarker = 'kept'; location.reload();`);
