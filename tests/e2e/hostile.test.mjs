@@ -578,6 +578,24 @@ test('the window never leaves the app, whatever the page navigates to', async ()
   assert.equal(await app.script('return location.href'), start);
 });
 
+// A frame's srcdoc address passes the navigation policy, which cannot tell
+// frames apart. In the window it would be an empty document of no origin,
+// with no policy (eval runs) and no bridge: the window goes back to the page.
+test('the window never stays on a srcdoc address', async () => {
+  const start = await app.script('return location.href');
+  const rows = [
+    ["location.href = 'about:srcdoc'", `location.href = 'about:srcdoc'`],
+    ["location.replace('about:srcdoc')", `location.replace('about:srcdoc')`],
+  ];
+  for (const [label, source] of rows) {
+    await app.script(`window.__e2eMarker = 'kept'; ${source}`);
+    await reloaded(`${label}: no app page came back`);
+    await app.waitForPageReady();
+    assert.equal(await app.script('return location.href'), start, label);
+    assert.equal(await app.invoke('greet', { name: 'back' }), greeting('back'), label);
+  }
+});
+
 // The app's own script and stylesheet are answers of its origin, but no
 // page of its: never the window's document, and a frame pointed at one
 // stays blank, held to the page's policy, with no bridge.
