@@ -142,7 +142,6 @@ TEST(AppPages, OnlyTheApplicationOriginCounts) {
                         {"", false}}) {
     EXPECT_EQ(shell::is_app_page(c.uri), c.ok) << c.uri;
   }
-  EXPECT_EQ(shell::app_url_patterns(), std::vector<std::string>{"quorva://localhost/*"});
   EXPECT_EQ(shell::written_origin("quorva://localhost?x://evil/#y"), "quorva://localhost");
   EXPECT_EQ(shell::written_origin("quorva://u@evil:1"), "quorva://u@evil:1");
   EXPECT_EQ(shell::written_origin("about:blank"), std::nullopt);

@@ -578,6 +578,24 @@ test('the window never leaves the app, whatever the page navigates to', async ()
   assert.equal(await app.script('return location.href'), start);
 });
 
+// A frame's srcdoc address passes the navigation policy, which cannot tell
+// frames apart. In the window it would be an empty document of no origin,
+// with no policy (eval runs) and no bridge: the window goes back to the page.
+test('the window never stays on a srcdoc address', async () => {
+  const start = await app.script('return location.href');
+  const rows = [
+    ["location.href = 'about:srcdoc'", `location.href = 'about:srcdoc'`],
+    ["location.replace('about:srcdoc')", `location.replace('about:srcdoc')`],
+  ];
+  for (const [label, source] of rows) {
+    await app.script(`window.__e2eMarker = 'kept'; ${source}`);
+    await reloaded(`${label}: no app page came back`);
+    await app.waitForPageReady();
+    assert.equal(await app.script('return location.href'), start, label);
+    assert.equal(await app.invoke('greet', { name: 'back' }), greeting('back'), label);
+  }
+});
+
 // The app's own script and stylesheet are answers of its origin, but no
 // page of its: never the window's document, and a frame pointed at one
 // stays blank, held to the page's policy, with no bridge.
@@ -633,6 +651,20 @@ test("the app's script and stylesheet are never a document, in the window or a f
   assert.equal(await app.invoke('greet', { name: 'top' }), greeting('top'));
 });
 
+// Waits for a new document with the bridge. A script the driver runs while
+// the old one unloads fails, and only means "not yet".
+async function reloaded(message) {
+  const deadline = Date.now() + 10_000;
+  while (Date.now() < deadline) {
+    const done = await app
+      .script(`return window.__e2eMarker === undefined && !!window.__QUORVA_BRIDGE__`)
+      .catch(() => false);
+    if (done) return;
+    await sleep(50);
+  }
+  assert.fail(message);
+}
+
 // Every address of the app's origin is its page, whatever its path, query or
 // fragment holds: the page's half and the host agree, before and after a
 // reload there.
@@ -642,16 +674,24 @@ test('greet answers on every address of the app, and after a reload there', asyn
     ["pushState('/accounts?q=100%')", `history.pushState(null, '', '/accounts?q=100%')`],
     ["pushState('/x?q=%FF')", `history.pushState(null, '', '/x?q=%FF')`],
     ["pushState('/a b?%00#%')", `history.pushState(null, '', '/a b?%00#%')`],
+    // The origin with an empty path: a new document, which a path pattern
+    // ("quorva://localhost/*") would leave without the bridge.
+    ...['quorva://localhost', 'quorva://localhost?q', 'quorva://localhost#top'].map((url) => [
+      `location.href = '${url}'`,
+      `window.__e2eMarker = 'kept'; location.href = '${url}'`,
+      true,
+    ]),
   ];
-  for (const [label, source] of rows) {
+  for (const [label, source, navigates] of rows) {
     await app.script(source);
+    if (navigates) {
+      await reloaded(`${label}: the window did not load it`);
+      await app.waitForPageReady();
+    }
     const href = await app.script('return location.href');
     assert.equal(await app.invoke('greet', { name: 'odd' }), greeting('odd'), `${label}: ${href}`);
     await app.script(`window.__e2eMarker = 'kept'; location.reload();`);
-    await app.waitFor(
-      `return window.__e2eMarker === undefined && !!window.__QUORVA_BRIDGE__`,
-      `${label}: the reload of ${href} was refused`,
-    );
+    await reloaded(`${label}: the reload of ${href} was refused`);
     await app.waitForPageReady();
     assert.equal(await app.script('return location.href'), href, label);
     assert.equal(

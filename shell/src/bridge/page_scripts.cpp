@@ -1,9 +1,7 @@
 #include "bridge/page_scripts.hpp"
 
-#include <glib.h>
-
-#include <memory>
 #include <optional>
+#include <vector>
 
 #include "shell/json.hpp"
 
@@ -34,18 +32,6 @@ std::vector<std::string_view> allowed(std::string_view dev_origin) {
   std::vector<std::string_view> origins{k_app_origin};
   if (!dev_origin.empty()) origins.push_back(dev_origin);
   return origins;
-}
-
-using UriPtr = std::unique_ptr<GUri, decltype(&g_uri_unref)>;
-
-UriPtr parse_uri(std::string_view text) {
-  return UriPtr(g_uri_parse(std::string(text).c_str(), G_URI_FLAGS_NONE, nullptr), g_uri_unref);
-}
-
-// A host as an address writes it: an IPv6 address in brackets.
-std::string written_host(const char* host) {
-  const std::string h(host);
-  return h.find(':') == std::string::npos ? h : "[" + h + "]";
 }
 
 std::string fill(std::string_view source, std::string_view dev_origin) {
@@ -96,18 +82,6 @@ std::string app_page_test(std::string_view dev_origin) {
          " }"
          " return origins.indexOf(href.slice(0, end)) >= 0;"
          "})";
-}
-
-std::vector<std::string> app_url_patterns(std::string_view dev_origin) {
-  std::vector<std::string> patterns;
-  for (std::string_view origin : allowed(dev_origin)) {
-    // A pattern names no port: "http://localhost:1420" becomes "http://localhost/*".
-    const UriPtr parsed = parse_uri(origin);
-    if (!parsed || !g_uri_get_host(parsed.get())) continue;
-    patterns.push_back(std::string(g_uri_get_scheme(parsed.get())) + "://" +
-                       written_host(g_uri_get_host(parsed.get())) + "/*");
-  }
-  return patterns;
 }
 
 std::string bridge_world_script(std::string_view invoke_key, std::string_view dev_origin) {

@@ -52,10 +52,6 @@ bool is_app_page(std::string_view uri, std::string_view dev_origin = {});
 // `(function (href) { ... })`, true for an application page.
 std::string app_page_test(std::string_view dev_origin = {});
 
-// WebKit's injection patterns for the allowed origins. They only narrow:
-// WebKit ignores ports and users in them, so every script checks again.
-std::vector<std::string> app_url_patterns(std::string_view dev_origin = {});
-
 // The key's half, with the key in it.
 std::string bridge_world_script(std::string_view invoke_key, std::string_view dev_origin = {});
 

@@ -114,21 +114,21 @@ void refuse(PendingReply& pending, std::string_view why) {
 
 }  // namespace
 
+// No allow-list of WebKit's: its patterns are a second rule, one that needs a
+// path beginning with "/", so "quorva://localhost?q" (an address of the app)
+// would get no bridge. Every script tests the page by is_app_page's rule
+// itself, at document start.
 void add_page_scripts(WebKitUserContentManager* content, const App::State& state) {
-  const std::vector<std::string> patterns = app_url_patterns(state.dev_origin);
-  std::vector<const char*> allow;
-  for (const std::string& pattern : patterns) allow.push_back(pattern.c_str());
-  allow.push_back(nullptr);
   const std::string world(k_bridge_world);
   WebKitUserScript* key_half = webkit_user_script_new_for_world(
       state.bridge_world_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), allow.data(), nullptr);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
   webkit_user_content_manager_add_script(content, key_half);
   webkit_user_script_unref(key_half);
   for (const std::string& source : state.page_scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }

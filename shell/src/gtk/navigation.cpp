@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,10 +104,34 @@ gboolean load_failed_cb(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError
   return uri && !is_app_page_of(view, uri);
 }
 
+constexpr char k_last_page_key[] = "quorva-last-app-page";
+
+// may_load lets a frame's srcdoc address through, and WebKit does not say
+// whether a navigation is the window's own. In the window it is an empty
+// document of no origin, without the policy or the bridge, so the window goes
+// back to the app page it was on. (Load events are the window's alone.)
+bool left_for_srcdoc(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri) return false;
+  if (is_app_page_of(view, uri)) {
+    g_object_set_data_full(G_OBJECT(view), k_last_page_key, g_strdup(uri), g_free);
+    return false;
+  }
+  if (std::string_view(uri) != "about:srcdoc") return false;
+  const auto* last = static_cast<const char*>(g_object_get_data(G_OBJECT(view), k_last_page_key));
+  const std::string home = std::string(k_app_origin) + "/";
+  webkit_web_view_load_uri(view, last ? last : home.c_str());
+  return true;
+}
+
 // WebKit's main resource is the last one asked for, even one refused after
 // its response; the committed document is the one the page runs in.
 void load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
+  if (left_for_srcdoc(view)) {
+    g_object_set_data(G_OBJECT(view), k_html_page_key, nullptr);
+    return;
+  }
   WebKitWebResource* page = webkit_web_view_get_main_resource(view);
   WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
   const bool html = response && is_html(response);
@@ -145,8 +170,7 @@ void keep_on_app_pages(WebKitWebView* view, const std::string& dev_origin) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_cb), tag);
   g_signal_connect(view, "load-failed", G_CALLBACK(load_failed_cb), tag);
   g_signal_connect(view, "drag-drop", G_CALLBACK(drag_drop_cb), tag);
-  // Not one of the handlers above: it only watches, and stays when they are
-  // set aside.
+  // Not one of the handlers above: it stays when they are set aside.
   g_signal_connect(view, "load-changed", G_CALLBACK(load_changed_cb), nullptr);
 }
 

@@ -16,8 +16,6 @@ using Json = nlohmann::json;
 TEST(DevServerOrigin, OnlyTheDevUrlsSchemeHostAndPortJoinTheAllowList) {
   const std::string dev = shell::dev_server_origin({"http", "localhost", 1420, "/"});
   EXPECT_EQ(dev, "http://localhost:1420");
-  EXPECT_EQ(shell::app_url_patterns(dev),
-            (std::vector<std::string>{"quorva://localhost/*", "http://localhost/*"}));
   struct Case {
     std::string uri;
     bool ok;
