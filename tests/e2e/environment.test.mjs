@@ -8,7 +8,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { launchApp } from './harness.mjs';
+import { defaultBrowser, launchApp } from './harness.mjs';
 
 const APP_ID = 'com.quorva.desktop';
 const SET_FOR_WEBKIT = ['FONTCONFIG_FILE', 'GDK_GL', '__EGL_VENDOR_LIBRARY_FILENAMES'];
@@ -37,26 +37,11 @@ test("the browser gets the user's environment, the web process what the app sets
   const scratch = fs.mkdtempSync(path.join(process.env.XDG_CACHE_HOME, 'environment-'));
   const [data, config, cache] = ['data', 'config', 'cache'].map((d) => path.join(scratch, d));
   const seen = path.join(scratch, 'browser-environ');
-  const browser = path.join(scratch, 'browser');
-  fs.writeFileSync(
-    browser,
-    `#!/bin/sh\ncat /proc/$$/environ > '${seen}.tmp'\nmv '${seen}.tmp' '${seen}'\n`,
-    {
-      mode: 0o755,
-    },
-  );
   // The session's default https handler, which xdg-open runs.
-  fs.mkdirSync(path.join(data, 'applications'), { recursive: true });
-  fs.writeFileSync(
-    path.join(data, 'applications/e2e-browser.desktop'),
-    `[Desktop Entry]\nType=Application\nName=e2e browser\nExec=${browser} %u\n` +
-      'MimeType=x-scheme-handler/https;\n',
-  );
-  fs.mkdirSync(config, { recursive: true });
-  fs.writeFileSync(
-    path.join(config, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/https=e2e-browser.desktop\n',
-  );
+  defaultBrowser(scratch, `cat /proc/$$/environ > '${seen}.tmp'\nmv '${seen}.tmp' '${seen}'`, {
+    data,
+    config,
+  });
   const env = {
     ...process.env,
     XDG_DATA_HOME: data,

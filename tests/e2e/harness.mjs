@@ -442,6 +442,53 @@ export async function launchApp(name, options) {
   return new App(name).launch(options);
 }
 
+// Makes a shell script the session's default https handler, which xdg-open
+// runs itself, in the data and config homes given (the session's own by
+// default). Returns the script's path.
+export function defaultBrowser(
+  scratch,
+  body,
+  { data = process.env.XDG_DATA_HOME, config = process.env.XDG_CONFIG_HOME } = {},
+) {
+  const browser = path.join(scratch, 'browser');
+  fs.writeFileSync(browser, `#!/bin/sh\n${body}\n`, { mode: 0o755 });
+  fs.mkdirSync(path.join(data, 'applications'), { recursive: true });
+  fs.writeFileSync(
+    path.join(data, 'applications/e2e-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=e2e browser\nExec=${browser} %u\n` +
+      'MimeType=x-scheme-handler/https;\n',
+  );
+  fs.mkdirSync(config, { recursive: true });
+  fs.writeFileSync(
+    path.join(config, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=e2e-browser.desktop\n',
+  );
+  return browser;
+}
+
+// A default browser that stays in the foreground for `seconds`, as one does
+// without a desktop, and notes each start in `launches`; kill() ends them all.
+export function foregroundBrowser(scratch, seconds) {
+  const launches = path.join(scratch, 'launches');
+  defaultBrowser(scratch, `echo "$$ $1" >> '${launches}'\nexec sleep ${seconds}`);
+  return {
+    launches,
+    kill() {
+      const lines = fs.existsSync(launches) ? fs.readFileSync(launches, 'utf8').split('\n') : [];
+      for (const line of lines) {
+        const pid = Number(line.split(' ')[0]);
+        if (pid > 0) {
+          try {
+            process.kill(pid, 'SIGKILL');
+          } catch {
+            // already gone
+          }
+        }
+      }
+    },
+  };
+}
+
 // The text of greet(name), as the dashboard shows it for the default name.
 export const greeting = (name) => `Hello, ${name}! Welcome to Quorva Desktop.`;
 export const GREETING = greeting('Quorva User');

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { By, greeting, launchForFile } from './harness.mjs';
+import { By, foregroundBrowser, greeting, launchForFile } from './harness.mjs';
 import { goTo } from './page.mjs';
 
 let server;
@@ -20,8 +20,7 @@ const hits = [];
 // xdg-open that stays in the foreground, as it does without a desktop.
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quorva-hostile-'));
 const home = path.join(scratch, 'home');
-const launches = path.join(scratch, 'launches');
-const browser = path.join(scratch, 'browser');
+let browser;
 
 before(async () => {
   server = http.createServer((req, res) => {
@@ -47,38 +46,14 @@ before(async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   away = `http://127.0.0.1:${server.address().port}`;
   fs.mkdirSync(home);
-  fs.writeFileSync(browser, `#!/bin/sh\necho "$$ $1" >> '${launches}'\nexec sleep 30\n`, {
-    mode: 0o755,
-  });
   process.env.HOME = home;
-  // The session's default https handler, which xdg-open runs itself.
-  const apps = path.join(process.env.XDG_DATA_HOME, 'applications');
-  fs.mkdirSync(apps, { recursive: true });
-  fs.writeFileSync(
-    path.join(apps, 'e2e-browser.desktop'),
-    `[Desktop Entry]\nType=Application\nName=e2e browser\nExec=${browser} %u\n` +
-      'MimeType=x-scheme-handler/https;\n',
-  );
-  fs.mkdirSync(process.env.XDG_CONFIG_HOME, { recursive: true });
-  fs.writeFileSync(
-    path.join(process.env.XDG_CONFIG_HOME, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/https=e2e-browser.desktop\n',
-  );
+  browser = foregroundBrowser(scratch, 30);
 });
 const app = launchForFile('hostile');
 after(async () => {
   await new Promise((resolve) => server?.close(resolve) ?? resolve());
   // The foreground browsers the opener left running.
-  for (const line of fs.existsSync(launches) ? fs.readFileSync(launches, 'utf8').split('\n') : []) {
-    const pid = Number(line.split(' ')[0]);
-    if (pid > 0) {
-      try {
-        process.kill(pid, 'SIGKILL');
-      } catch {
-        // already gone
-      }
-    }
-  }
+  browser?.kill();
   fs.rmSync(scratch, { recursive: true, force: true });
 });
 
@@ -869,7 +844,9 @@ test('page getters calling invoke mid-request cannot cross two calls', async () 
 // until it exits; open_browser answers once it has started.
 test('open_browser answers once the handler has started, and drops calls of a gone page', async () => {
   const launched = () =>
-    fs.existsSync(launches) ? fs.readFileSync(launches, 'utf8').trim().split('\n').length : 0;
+    fs.existsSync(browser.launches)
+      ? fs.readFileSync(browser.launches, 'utf8').trim().split('\n').length
+      : 0;
   const outcome = await app.script(
     `const opens = Promise.allSettled(Array.from({length: 12}, (_, i) =>
          window.__QUORVA_BRIDGE__.invoke('open_browser', {url: 'https://example.com/' + i})));

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { launchApp } from './harness.mjs';
+import { foregroundBrowser, launchApp } from './harness.mjs';
 
 const BUSY =
   'the opener is busy: 16 addresses are already waiting to open; try again once they have';
@@ -32,25 +32,10 @@ let app;
 // A browser for xdg-open that stays in the foreground, as it does without a
 // desktop: every call keeps a worker for the opener's whole start window.
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quorva-opener-'));
-const launches = path.join(scratch, 'launches');
-const browser = path.join(scratch, 'browser');
+let browser;
 
 before(async () => {
-  fs.writeFileSync(browser, `#!/bin/sh\necho "$$ $1" >> '${launches}'\nexec sleep 60\n`, {
-    mode: 0o755,
-  });
-  const apps = path.join(process.env.XDG_DATA_HOME, 'applications');
-  fs.mkdirSync(apps, { recursive: true });
-  fs.writeFileSync(
-    path.join(apps, 'e2e-browser.desktop'),
-    `[Desktop Entry]\nType=Application\nName=e2e browser\nExec=${browser} %u\n` +
-      'MimeType=x-scheme-handler/https;\n',
-  );
-  fs.mkdirSync(process.env.XDG_CONFIG_HOME, { recursive: true });
-  fs.writeFileSync(
-    path.join(process.env.XDG_CONFIG_HOME, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/https=e2e-browser.desktop\n',
-  );
+  browser = foregroundBrowser(scratch, 60);
   const env = { ...process.env };
   if (ASAN) {
     assert.equal(process.arch, 'x64', "the shadow range known here is x86-64's");
@@ -60,16 +45,7 @@ before(async () => {
 });
 after(async () => {
   await app?.close();
-  for (const line of fs.existsSync(launches) ? fs.readFileSync(launches, 'utf8').split('\n') : []) {
-    const pid = Number(line.split(' ')[0]);
-    if (pid > 0) {
-      try {
-        process.kill(pid, 'SIGKILL');
-      } catch {
-        // already gone
-      }
-    }
-  }
+  browser?.kill();
   fs.rmSync(scratch, { recursive: true, force: true });
 });
 
@@ -104,7 +80,7 @@ test('open_browser refuses hidden characters and mail attachments, saying why', 
       JSON.stringify(url),
     );
   }
-  assert.equal(fs.existsSync(launches), false, 'a refused address started the browser');
+  assert.equal(fs.existsSync(browser.launches), false, 'a refused address started the browser');
 });
 
 // The app's own process: the driver's child.
@@ -221,9 +197,9 @@ test('at most 16 open_browser calls wait; the rest are refused at once and the h
 });
 
 function launched() {
-  if (!fs.existsSync(launches)) return [];
+  if (!fs.existsSync(browser.launches)) return [];
   return fs
-    .readFileSync(launches, 'utf8')
+    .readFileSync(browser.launches, 'utf8')
     .split('\n')
     .filter(Boolean)
     .map((line) => line.slice(line.indexOf(' ') + 1));
