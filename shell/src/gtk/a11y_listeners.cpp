@@ -53,7 +53,7 @@ Watch& watch() {
 bool misses_a_listener(const View& v) {
   if (v.awaits_answer) return false;
   for (const AtspiEvent& e : watch().listeners.events()) {
-    if (!atspi_events_cover(v.known, e)) return true;
+    if (web_process_sends(e) && !atspi_events_cover(v.known, e)) return true;
   }
   return false;
 }
