@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "web_process.hpp"
 #include "window/atspi_listeners.hpp"
 
 namespace shell::gtk {
@@ -253,7 +254,7 @@ void terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason
   // count towards its loop.
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   v->away_since = Clock::now();
-  webkit_web_view_reload(view);
+  reload_page(view);
 }
 
 void load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer) {

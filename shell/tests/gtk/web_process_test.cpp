@@ -120,5 +120,50 @@ TEST_F(WebProcessTest, AKilledPageComesBackTwiceThenTheThirdEndInAMinuteStopsIt)
   EXPECT_THAT(said[2], ::testing::HasSubstr("will not be reloaded"));
 }
 
+struct EndAt {
+  WebKitLoadEvent when;
+  bool kill = false;
+  bool done = false;
+};
+
+void end_at_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* at = static_cast<EndAt*>(data);
+  if (at->done || event != at->when) return;
+  at->done = true;
+  if (!at->kill) {
+    webkit_web_view_terminate_web_process(view);
+    return;
+  }
+  for (pid_t pid : web_processes()) kill(pid, SIGKILL);
+}
+
+// Ended on purpose (to learn of a late screen reader) or killed at any stage
+// of the first load, the page still comes back: before anything committed
+// there is nothing to reload.
+TEST_F(WebProcessTest, AnEndDuringTheFirstLoadStillBringsThePageBack) {
+  for (const bool killed : {false, true}) {
+    for (const WebKitLoadEvent when : {WEBKIT_LOAD_STARTED, WEBKIT_LOAD_COMMITTED}) {
+      SCOPED_TRACE(std::string(killed ? "killed" : "ended on purpose") + " at load event " +
+                   std::to_string(when));
+      EndAt at{when, killed};
+      app.reset();
+      start(context());
+      const gulong id = g_signal_connect(view(), "load-changed", G_CALLBACK(end_at_cb), &at);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      bool back = false;
+      while (!back && std::chrono::steady_clock::now() < deadline) {
+        drain_events();
+        back = at.done && !webkit_web_view_is_loading(view()) &&
+               run_js(view(), "return document.getElementById('root')?.textContent ?? null") ==
+                   "entry page";
+        if (!back) g_usleep(20000);
+      }
+      g_signal_handler_disconnect(view(), id);
+      EXPECT_TRUE(at.done);
+      EXPECT_TRUE(back) << "shows " << (webkit_web_view_get_uri(view()) ?: "(nothing)");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gtktest
