@@ -14,11 +14,11 @@ struct Watch {
   bool has_stopped_page = false;
 };
 
-// The page a view shows or is still loading, kept on the view.
+// The page a view shows or was asked to load, kept on the view: a load that
+// fails with its process takes the view's own URI along.
 constexpr char k_page_uri[] = "quorva-page-uri";
 
-void page_uri_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_COMMITTED) return;
+void page_uri_cb(WebKitWebView* view, GParamSpec*, gpointer) {
   const gchar* uri = webkit_web_view_get_uri(view);
   if (uri && *uri) g_object_set_data_full(G_OBJECT(view), k_page_uri, g_strdup(uri), g_free);
 }
@@ -74,7 +74,7 @@ void reload_page(WebKitWebView* view) {
 }
 
 void watch_web_process(WebKitWebView* view, const Assets& assets) {
-  g_signal_connect(view, "load-changed", G_CALLBACK(page_uri_cb), nullptr);
+  g_signal_connect(view, "notify::uri", G_CALLBACK(page_uri_cb), nullptr);
   auto* watch = new Watch;
   for (const auto& [path, data] : assets.list()) {
     if (path == k_stopped_page) watch->has_stopped_page = true;
