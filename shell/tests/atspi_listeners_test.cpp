@@ -60,6 +60,26 @@ TEST(AtspiListeners, AProcessServesAListenerOnlyWhenItKnowsOneAsWideOrWider) {
   }
 }
 
+// The registry's spelling of what clients asked for; a listener of a kind the
+// page's process never sends is no reason to start that process again.
+TEST(AtspiListeners, TheWebProcessSendsOnlyObjectAndDocumentEvents) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Object:StateChanged:Focused", true},
+      {"Object::", true},
+      {"Document:LoadComplete:", true},
+      {"", true},
+      {"Mouse:Abs:", false},
+      {"Window:Activate:", false},
+      {"Window", false},
+      {"Focus::", false},
+      {"Keyboard:Press:", false},
+      {"Terminal:LineChanged:", false},
+  };
+  for (const auto& [name, sent] : cases) {
+    EXPECT_EQ(shell::web_process_sends(parse_atspi_event(name)), sent) << name;
+  }
+}
+
 // What a process starting now learns: a screen reader that left (its bus
 // name and no event) takes all its events along; one event of it, that one
 // and every narrower; the other listener keeps its own.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "web_process.hpp"
 #include "window/atspi_listeners.hpp"
 
 namespace shell::gtk {
@@ -53,7 +54,7 @@ Watch& watch() {
 bool misses_a_listener(const View& v) {
   if (v.awaits_answer) return false;
   for (const AtspiEvent& e : watch().listeners.events()) {
-    if (!atspi_events_cover(v.known, e)) return true;
+    if (web_process_sends(e) && !atspi_events_cover(v.known, e)) return true;
   }
   return false;
 }
@@ -183,6 +184,14 @@ void registry_answered_cb(GObject* source, GAsyncResult* result, gpointer) {
   }
 }
 
+// A registry that ends takes its listeners along, and one started in its place
+// knows none of them: a web process started from now on learns only what the
+// new one is told, so remembering the old ones would leave the page silent
+// for a screen reader that asks for the same events again.
+void registry_vanished_cb(GDBusConnection*, const gchar*, gpointer) {
+  watch().listeners = AtspiListeners{};
+}
+
 void a11y_bus_connected_cb(GObject*, GAsyncResult* result, gpointer) {
   GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, nullptr);
   if (!bus) return;
@@ -193,6 +202,8 @@ void a11y_bus_connected_cb(GObject*, GAsyncResult* result, gpointer) {
                                        nullptr, G_DBUS_SIGNAL_FLAGS_NONE, registry_signal_cb,
                                        nullptr, nullptr);
   }
+  g_bus_watch_name_on_connection(bus, k_registry, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
+                                 registry_vanished_cb, nullptr, nullptr);
   g_dbus_connection_call(bus, k_registry, k_registry_path, k_registry, "GetRegisteredEvents",
                          nullptr, G_VARIANT_TYPE("(a(ss))"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
                          registry_answered_cb, nullptr);
@@ -243,7 +254,7 @@ void terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason
   // count towards its loop.
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   v->away_since = Clock::now();
-  webkit_web_view_reload(view);
+  reload_page(view);
 }
 
 void load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer) {

@@ -15,6 +15,15 @@ struct Watch {
   bool has_stopped_page = false;
 };
 
+// The page a view shows or was asked to load, kept on the view: a load that
+// fails with its process takes the view's own URI along.
+constexpr char k_page_uri[] = "quorva-page-uri";
+
+void page_uri_cb(WebKitWebView* view, GParamSpec*, gpointer) {
+  const gchar* uri = webkit_web_view_get_uri(view);
+  if (uri && *uri) g_object_set_data_full(G_OBJECT(view), k_page_uri, g_strdup(uri), g_free);
+}
+
 const char* why(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
     case WEBKIT_WEB_PROCESS_CRASHED:
@@ -36,7 +45,7 @@ void terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason
     case CrashLoopGuard::Action::reload:
       std::fprintf(stderr, "[web-view] the page's web process %s; reloading the page\n",
                    why(reason));
-      webkit_web_view_reload(view);
+      reload_page(view);
       return;
     case CrashLoopGuard::Action::stop: {
       std::fprintf(stderr,
@@ -55,7 +64,18 @@ void terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason
 
 }  // namespace
 
+void reload_page(WebKitWebView* view) {
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view);
+  const auto* uri = static_cast<const gchar*>(g_object_get_data(G_OBJECT(view), k_page_uri));
+  if (!webkit_back_forward_list_get_current_item(history) && uri) {
+    webkit_web_view_load_uri(view, uri);
+  } else {
+    webkit_web_view_reload(view);
+  }
+}
+
 void watch_web_process(WebKitWebView* view, const Assets& assets) {
+  g_signal_connect(view, "notify::uri", G_CALLBACK(page_uri_cb), nullptr);
   auto* watch = new Watch;
   for (const auto& [path, data] : assets.list()) {
     if (path == k_stopped_page) watch->has_stopped_page = true;

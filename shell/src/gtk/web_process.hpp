@@ -13,4 +13,9 @@ inline constexpr const char* k_stopped_page = "/stopped.html";
 
 void watch_web_process(WebKitWebView* view, const Assets& assets);
 
+// Brings a watched view's page back after its web process ended. Ended before
+// its first page committed, the view has nothing to reload and would stay
+// blank: then the page it was loading is asked for again.
+void reload_page(WebKitWebView* view);
+
 }  // namespace shell::gtk

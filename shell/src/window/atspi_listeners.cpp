@@ -50,6 +50,11 @@ bool atspi_events_cover(const std::vector<AtspiEvent>& known, const AtspiEvent& 
                      [&](const AtspiEvent& k) { return within(wanted, k); });
 }
 
+bool web_process_sends(const AtspiEvent& event) {
+  const std::string& kind = event.front();
+  return kind.empty() || kind == "Object" || kind == "Document";
+}
+
 void AtspiListeners::add(std::string_view bus_name, std::string_view event) {
   auto it = by_bus_.find(bus_name);
   if (it == by_bus_.end())

@@ -21,6 +21,11 @@ AtspiEvent parse_atspi_event(std::string_view name);
 // listener for `wanted` asks for: one of them is as wide or wider.
 bool atspi_events_cover(const std::vector<AtspiEvent>& known, const AtspiEvent& wanted);
 
+// Whether a web process ever sends events of that kind: it sends only Object
+// and Document events, so a listener of the window's, the mouse's or the
+// keyboard's (a screen reader's mouse review) is served by the host alone.
+bool web_process_sends(const AtspiEvent& event);
+
 // What the registry holds now, kept from its answer and its broadcasts.
 class AtspiListeners {
  public:

@@ -125,5 +125,56 @@ TEST_F(WebProcessTest, AKilledPageComesBackTwiceThenTheThirdEndInAMinuteStopsIt)
   EXPECT_THAT(said[2], ::testing::HasSubstr("will not be reloaded"));
 }
 
+struct EndAt {
+  // Before any load event when empty: as the process is still starting.
+  std::optional<WebKitLoadEvent> when;
+  bool kill = false;
+  bool done = false;
+};
+
+void end(WebKitWebView* view, EndAt& at) {
+  at.done = true;
+  if (!at.kill) {
+    webkit_web_view_terminate_web_process(view);
+    return;
+  }
+  for (pid_t pid : web_processes()) kill(pid, SIGKILL);
+}
+
+void end_at_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* at = static_cast<EndAt*>(data);
+  if (!at->done && event == at->when) end(view, *at);
+}
+
+// Ended on purpose (to learn of a late screen reader) or killed at any stage
+// of the first load, the page still comes back: before anything committed
+// there is nothing to reload.
+TEST_F(WebProcessTest, AnEndDuringTheFirstLoadStillBringsThePageBack) {
+  const EndAt cases[] = {
+      {std::nullopt, false},       {WEBKIT_LOAD_STARTED, false},  {WEBKIT_LOAD_COMMITTED, false},
+      {WEBKIT_LOAD_STARTED, true}, {WEBKIT_LOAD_COMMITTED, true},
+  };
+  for (EndAt at : cases) {
+    SCOPED_TRACE(std::string(at.kill ? "killed" : "ended on purpose") + " at load event " +
+                 (at.when ? std::to_string(*at.when) : "none yet"));
+    app.reset();
+    start(context());
+    const gulong id = g_signal_connect(view(), "load-changed", G_CALLBACK(end_at_cb), &at);
+    if (!at.when) end(view(), at);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool back = false;
+    while (!back && std::chrono::steady_clock::now() < deadline) {
+      drain_events();
+      back = at.done && !webkit_web_view_is_loading(view()) &&
+             run_js(view(), "return document.getElementById('root')?.textContent ?? null") ==
+                 "entry page";
+      if (!back) g_usleep(20000);
+    }
+    g_signal_handler_disconnect(view(), id);
+    EXPECT_TRUE(at.done);
+    EXPECT_TRUE(back) << "shows " << (webkit_web_view_get_uri(view()) ?: "(nothing)");
+  }
+}
+
 }  // namespace
 }  // namespace gtktest
