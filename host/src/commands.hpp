@@ -24,8 +24,10 @@ SystemInfo get_system_info();
 // {"os":…,"arch":…,"version":…}, members in that order.
 shell::Json to_json(const SystemInfo& info);
 
-// Opens `url` with the opener and waits for the opener to exit. Only web and
-// mail addresses get that far (check_web_address); nothing starts otherwise.
+// Opens `url` with the opener and waits for it (opener.hpp). Only web and
+// mail addresses get that far (check_web_address), scheme in lower case;
+// nothing starts otherwise. The dispatcher checks first too, so that a refusal
+// never waits for a worker.
 shell::Result<void> open_browser(std::string_view url,
                                  const OpenerCommand& opener = default_opener());
 

@@ -62,7 +62,7 @@ void open_browser_later(std::shared_ptr<Place> place, const OpenerCommand& opene
       place->started = true;
       url = std::move(place->url);
     }
-    auto opened = open_url(url, opener);
+    auto opened = open_browser(url, opener);
     // The place is given back before the answer, so a page that has its
     // answer finds the place free.
     {
@@ -112,14 +112,14 @@ bool dispatch_command_with_opener(shell::CommandRequest& request, const OpenerCo
     std::lock_guard lock(g_places_mutex);
     dropped = drop_calls_of_gone_pages();
     if (g_places.size() >= k_open_browser_waiting) {
-      request.resolver.reject(std::string(k_opener_busy));
+      request.resolver.reject(k_opener_busy);
       return true;
     }
     // Only the address and the resolver wait; the arguments go now. The
     // runtime's queue needs a copyable callable and a request is move-only,
     // hence the shared owner.
     auto place = std::make_shared<Place>();
-    place->url = opener_address(*url);
+    place->url = *url;
     request.args = shell::Json();
     place->owned = std::make_shared<shell::CommandRequest>(std::move(request));
     g_places.push_back(place);
